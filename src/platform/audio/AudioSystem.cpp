@@ -1,0 +1,11 @@
+// TEMPORARY scaffold so the core links; the audio module replaces this file.
+#include "platform/audio/AudioSystem.h"
+
+#include "platform/Platform.h"
+
+namespace swish {
+AudioSystem::AudioSystem(Engine& e) : engine_(e) {}
+AudioSystem::~AudioSystem() = default;
+void AudioSystem::update() {}
+void registerAudioComponents(ComponentRegistry&) {}
+}  // namespace swish

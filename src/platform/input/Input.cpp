@@ -1,0 +1,27 @@
+#include "platform/input/Input.h"
+
+#include <algorithm>
+
+namespace swish {
+
+bool Input::keyDown(Key k) const {
+    return std::find(frameKeys_.begin(), frameKeys_.end(), k) != frameKeys_.end();
+}
+
+void Input::sample() {
+    frameEvents_.swap(queuedPointer_);
+    queuedPointer_.clear();
+    frameKeys_.swap(queuedKeys_);
+    queuedKeys_.clear();
+    pressed_ = released_ = false;
+    for (const PointerEvent& e : frameEvents_) {
+        position_ = e.position;
+        switch (e.kind) {
+            case PointerEvent::Kind::Down: pressed_ = true; held_ = true; break;
+            case PointerEvent::Kind::Up: released_ = true; held_ = false; break;
+            case PointerEvent::Kind::Move: break;
+        }
+    }
+}
+
+}  // namespace swish

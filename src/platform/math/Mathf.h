@@ -1,0 +1,47 @@
+#pragma once
+// Scalar helpers: clamping, interpolation and angle arithmetic in degrees.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/math/Vec.h"
+
+namespace swish::mathf {
+
+inline constexpr float kPi = 3.1415927f;
+inline constexpr float kDeg2Rad = kPi / 180.0f;
+inline constexpr float kRad2Deg = 180.0f / kPi;
+
+constexpr float clamp(float v, float lo, float hi) { return v < lo ? lo : (v > hi ? hi : v); }
+constexpr float clamp01(float v) { return clamp(v, 0.0f, 1.0f); }
+constexpr int clamp(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+constexpr float lerp(float a, float b, float t) { return a + (b - a) * clamp01(t); }
+constexpr float lerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+inline Vec3 lerp(Vec3 a, Vec3 b, float t) { return lerpUnclamped(a, b, clamp01(t)); }
+inline Color lerp(Color a, Color b, float t) {
+    t = clamp01(t);
+    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// x - floor(x / length) * length, clamped to 0..length.
+inline float repeat(float x, float length) {
+    return clamp(x - std::floor(x / length) * length, 0.0f, length);
+}
+
+// Shortest signed difference from `current` to `target`, in -180..180.
+inline float deltaAngle(float current, float target) {
+    float d = repeat(target - current, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    return d;
+}
+
+// Interpolates between angles along the shorter way round; t clamped to 0..1.
+inline float lerpAngle(float a, float b, float t) {
+    return a + deltaAngle(a, b) * clamp01(t);
+}
+
+inline bool approximately(float a, float b, float eps = 1e-6f) {
+    return std::fabs(a - b) <= eps * std::max({1.0f, std::fabs(a), std::fabs(b)});
+}
+
+}  // namespace swish::mathf

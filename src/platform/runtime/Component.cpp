@@ -1,0 +1,30 @@
+#include "platform/runtime/Component.h"
+
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+Component::Component(SceneObject& owner) : EngineObject(owner.engine().objects(), owner.name()), object_(&owner) {}
+
+Component::~Component() = default;
+
+Engine& Component::engine() const { return object_->engine(); }
+
+void Component::startSequence(Sequence seq) { engine().scheduler().start(*this, std::move(seq)); }
+
+void Component::stopAllSequences() { engine().scheduler().stopFor(*this); }
+
+void Component::invoke(std::string_view method, float delay) {
+    if (!typeInfo_ || !typeInfo_->method(method) || !typeInfo_->method(method)->call) {
+        engine().log().warning("invoke: " + (typeInfo_ ? typeInfo_->name : std::string("component")) +
+                               " has no method '" + std::string(method) + "'");
+        return;
+    }
+    engine().scheduler().invoke(*this, std::string(method), delay);
+}
+
+void Component::cancelInvoke() { engine().scheduler().cancelInvokes(*this); }
+
+SceneObject* Component::find(std::string_view objectName) const { return engine().scene().find(objectName); }
+
+}  // namespace swish

@@ -1,0 +1,79 @@
+#pragma once
+// Base of every behaviour. The engine calls the hooks at the moments of the frame order;
+// all are empty by default.
+#include <string>
+#include <string_view>
+
+#include "platform/core/Ref.h"
+#include "platform/runtime/Sequence.h"
+
+namespace swish {
+
+class Engine;
+class SceneObject;
+class Collider;
+struct Collision;
+struct TypeInfo;
+
+class Component : public EngineObject {
+public:
+    explicit Component(SceneObject& owner);
+    ~Component() override;
+
+    SceneObject& object() const { return *object_; }
+    Engine& engine() const;
+
+    // --- hooks ---
+    virtual void start() {}                      // first activation, before the first update
+    virtual void update() {}                     // every frame
+    virtual void lateUpdate() {}                 // every frame, after all updates
+    virtual void fixedUpdate() {}                // every physics step, before the step
+    virtual void onCollisionEnter(const Collision&) {}
+    virtual void onTriggerEnter(Collider&) {}
+    virtual void onApplicationPause(bool /*paused*/) {}
+    // Activation edges of the owning object (used by engine components: colliders, sources...).
+    virtual void onEnable() {}
+    virtual void onDisable() {}
+    virtual void onDestroy() {}
+
+    // --- helpers ---
+    // Runs the sequence at once up to its first wait; it then belongs to the scheduler and
+    // stops when this component's object is deactivated or destroyed.
+    void startSequence(Sequence seq);
+    void stopAllSequences();
+    // Calls the method registered under `method` after `delay` scaled seconds.
+    void invoke(std::string_view method, float delay);
+    void cancelInvoke();
+
+    SceneObject* find(std::string_view objectName) const;
+    template <class T>
+    T* getComponent() const;
+
+    bool started() const { return started_; }
+    bool enabledState() const { return enabledState_; }
+    bool destroyed() const { return destroyed_; }
+    // Registry entry of this component's type (set by the registry on creation; may be null
+    // for components built in code without registration).
+    const TypeInfo* typeInfo() const { return typeInfo_; }
+    void setTypeInfo(const TypeInfo* t) { typeInfo_ = t; }
+
+private:
+    friend class Engine;
+    friend class SceneObject;
+    SceneObject* object_;
+    const TypeInfo* typeInfo_ = nullptr;
+    bool started_ = false;
+    bool enabledState_ = false;
+    bool destroyed_ = false;
+};
+
+}  // namespace swish
+
+#include "platform/scene/SceneObject.h"
+
+namespace swish {
+template <class T>
+T* Component::getComponent() const {
+    return object_->getComponent<T>();
+}
+}  // namespace swish

@@ -1,0 +1,216 @@
+#include "platform/runtime/Engine.h"
+
+#include <algorithm>
+
+#include "platform/Platform.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/runtime/Component.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/ui/UiSystem.h"
+
+namespace swish {
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      trace_(time_),
+      log_(trace_),
+      random_(config_.seed),
+      scheduler_(time_),
+      screen_(config_.screenSize) {
+    time_.setTrace(&trace_);
+    log_.setEchoToStderr(config_.echoWarnings);
+    registerPlatformComponents(registry_);
+    settings_ = std::make_unique<SettingsStore>(config_.settingsPath, log_, trace_);
+    physics_ = createBulletWorld(*this);
+    audio_ = std::make_unique<AudioSystem>(*this);
+    ui_ = std::make_unique<UiSystem>(*this);
+    scenes_ = std::make_unique<SceneManager>(*this);
+    scene_ = std::make_unique<Scene>(*this);
+}
+
+Engine::~Engine() {
+    // Components may reach services while they are torn down, so the scene goes first.
+    scene_->clear();
+    scheduler_.clear();
+    scene_.reset();
+    scenes_.reset();
+    ui_.reset();
+    audio_.reset();
+    physics_.reset();
+}
+
+void Engine::resetScene() {
+    scene_->clear();
+    scheduler_.clear();
+    pendingStart_.clear();
+    batchRoots_.clear();
+    compactComponents();
+}
+
+template <class Fn>
+void Engine::forEachActive(Fn fn) {
+    // Components added during the pass wait for the next one.
+    const size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+        Component* c = components_[i];
+        if (c && c->started_ && c->enabledState_ && !c->destroyed_) fn(*c);
+    }
+}
+
+void Engine::step(float dt) {
+    // 1. time
+    time_.beginFrame(dt);
+
+    // 2. physics, one fixed step at a time
+    while (time_.hasFixedStep()) {
+        time_.setInFixedStep(true);
+        forEachActive([](Component& c) { c.fixedUpdate(); });
+        physics_->step(Time::kFixedStep);
+        scheduler_.resumeFixedStep();
+        time_.setInFixedStep(false);
+        time_.consumeFixedStep();
+    }
+
+    // 3. input, application pause, UI pointer routing
+    input_.sample();
+    if (!pendingPause_.empty()) {
+        std::vector<bool> pauses;
+        pauses.swap(pendingPause_);
+        for (bool p : pauses) {
+            const size_t n = components_.size();
+            for (size_t i = 0; i < n; ++i)
+                if (Component* c = components_[i]; c && c->enabledState_ && !c->destroyed_) c->onApplicationPause(p);
+        }
+    }
+    ui_->processPointer();
+
+    // 4. first activation
+    runStarts();
+
+    // 5. per-frame calls, then the services that follow them
+    forEachActive([](Component& c) { c.update(); });
+    audio_->update();
+    ui_->update();
+
+    // 6. sequences and delayed calls
+    scheduler_.resumeFrame();
+
+    // 7. after-frame calls
+    forEachActive([](Component& c) { c.lateUpdate(); });
+
+    // 8. draw
+    if (drawHook_) drawHook_();
+
+    // 9. end of frame
+    scheduler_.resumeEndOfFrame();
+
+    // 10. destruction, then any scene load asked for during the frame
+    scene_->destroyDue();
+    scenes_->processPending();
+    compactComponents();
+    time_.endFrame();
+}
+
+void Engine::runStarts() {
+    bool progress = true;
+    while (progress && !pendingStart_.empty()) {
+        progress = false;
+        std::vector<Ref<Component>> pending;
+        pending.swap(pendingStart_);
+        for (size_t i = 0; i < pending.size(); ++i) {
+            Component* c = pending[i].get();
+            if (!c || c->started_ || c->destroyed_) continue;
+            if (!c->enabledState_) {
+                pendingStart_.push_back(pending[i]);
+                continue;
+            }
+            c->started_ = true;
+            c->start();
+            progress = true;
+        }
+    }
+}
+
+void Engine::registerComponent(Component& c) {
+    components_.push_back(&c);
+    pendingStart_.emplace_back(c);
+    if (batchDepth_ > 0) {
+        batchRoots_.emplace_back(&c.object());
+        return;
+    }
+    if (c.object().activeInHierarchy() && !c.enabledState_) {
+        c.enabledState_ = true;
+        c.onEnable();
+    }
+}
+
+void Engine::unregisterComponent(Component& c) {
+    if (c.destroyed_) return;
+    scheduler_.stopFor(c);
+    scheduler_.cancelInvokes(c);
+    if (c.enabledState_) {
+        c.enabledState_ = false;
+        c.onDisable();
+    }
+    c.destroyed_ = true;
+    c.onDestroy();
+    auto it = std::find(components_.rbegin(), components_.rend(), &c);
+    if (it != components_.rend()) *it = nullptr;
+    componentsDirty_ = true;
+}
+
+void Engine::compactComponents() {
+    if (!componentsDirty_) return;
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    componentsDirty_ = false;
+}
+
+void Engine::refreshActivation(SceneObject& root) {
+    if (batchDepth_ > 0) {
+        batchRoots_.emplace_back(&root);
+        return;
+    }
+    std::vector<SceneObject*> tree;
+    root.collectTree(tree, true);
+    std::vector<Ref<SceneObject>> refs(tree.begin(), tree.end());
+    for (auto& r : refs) {
+        SceneObject* o = r.get();
+        if (!o) continue;
+        const bool active = o->activeInHierarchy();
+        for (size_t i = 0; i < o->components_.size(); ++i) {
+            Component& c = *o->components_[i];
+            if (c.destroyed_ || c.enabledState_ == active) continue;
+            c.enabledState_ = active;
+            if (active) {
+                c.onEnable();
+            } else {
+                scheduler_.stopFor(c);
+                c.onDisable();
+            }
+        }
+    }
+}
+
+void Engine::endActivationBatch() {
+    assert(batchDepth_ > 0);
+    if (--batchDepth_ > 0) return;
+    std::vector<Ref<SceneObject>> roots;
+    roots.swap(batchRoots_);
+    for (auto& r : roots)
+        if (SceneObject* o = r.get()) refreshActivation(*o);
+}
+
+bool Engine::callMethod(Component& c, std::string_view method) {
+    const TypeInfo* t = c.typeInfo();
+    const MethodInfo* m = t ? t->method(method) : nullptr;
+    if (!m || !m->call) {
+        log_.warning("no method '" + std::string(method) + "' on " + (t ? t->name : std::string("component")));
+        return false;
+    }
+    m->call(c);
+    return true;
+}
+
+}  // namespace swish

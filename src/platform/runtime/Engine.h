@@ -1,0 +1,124 @@
+#pragma once
+// One engine: the running scene and its services. `step(dt)` advances one frame in the frame
+// order documented in docs/architecture.md; the headless runner, the window and every test
+// drive the same step. Engines share nothing, so two can run side by side.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/EngineObject.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/math/Vec.h"
+#include "platform/runtime/Random.h"
+#include "platform/runtime/Scheduler.h"
+#include "platform/runtime/Time.h"
+#include "platform/scene/Scene.h"
+#include "platform/scenes/Registry.h"
+#include "platform/trace/Trace.h"
+
+namespace swish {
+
+class PhysicsWorld;
+class AudioSystem;
+class UiSystem;
+class SettingsStore;
+class SceneManager;
+class Component;
+
+struct EngineConfig {
+    uint64_t seed = 1;
+    Vec2 screenSize{1280, 720};
+    std::string settingsPath;  // empty: in-memory settings
+    bool echoWarnings = true;  // warnings to standard error
+};
+
+class Engine {
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    void step(float dt);
+
+    // --- services ---
+    ObjectTable& objects() { return objects_; }
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    Input& input() { return input_; }
+    Random& random() { return random_; }
+    Scene& scene() { return *scene_; }
+    Scheduler& scheduler() { return scheduler_; }
+    Trace& trace() { return trace_; }
+    Log& log() { return log_; }
+    ComponentRegistry& registry() { return registry_; }
+    PhysicsWorld& physics() { return *physics_; }
+    AudioSystem& audio() { return *audio_; }
+    UiSystem& ui() { return *ui_; }
+    SettingsStore& settings() { return *settings_; }
+    SceneManager& scenes() { return *scenes_; }
+
+    Vec2 screenSize() const { return screen_; }
+    void setScreenSize(Vec2 s) { screen_ = s; }
+    // The application went to the background (true) or came back (false); delivered to every
+    // active component at the next input phase.
+    void sendApplicationPause(bool paused) { pendingPause_.push_back(paused); }
+
+    // Called between the after-frame calls and the end of the frame (the window draws here).
+    void setDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
+
+    // Replaces the running scene with an empty one (scene loading builds into it).
+    void resetScene();
+
+    // --- lifecycle plumbing (scene graph and components) ---
+    void registerComponent(Component& c);
+    void unregisterComponent(Component& c);
+    // Calls onEnable/onDisable (and stops sequences) where activeInHierarchy changed below obj.
+    void refreshActivation(SceneObject& obj);
+    // While a batch is open, new components and objects are enabled only when it closes (the
+    // loader sets all fields first).
+    void beginActivationBatch() { ++batchDepth_; }
+    void endActivationBatch();
+    bool inActivationBatch() const { return batchDepth_ > 0; }
+    uint64_t nextPoseStamp() { return ++poseStamp_; }
+
+    // Calls a registered method by name now; logs a warning when the type has no such method.
+    bool callMethod(Component& c, std::string_view method);
+
+private:
+    void runStarts();
+    template <class Fn>
+    void forEachActive(Fn fn);
+    void compactComponents();
+
+    EngineConfig config_;
+    ObjectTable objects_;
+    Time time_;
+    Trace trace_;
+    Log log_;
+    Input input_;
+    Random random_;
+    Scheduler scheduler_;
+    ComponentRegistry registry_;
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<PhysicsWorld> physics_;
+    std::unique_ptr<AudioSystem> audio_;
+    std::unique_ptr<UiSystem> ui_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Scene> scene_;
+
+    std::vector<Component*> components_;  // creation order; null where destroyed
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<SceneObject>> batchRoots_;
+    std::function<void()> drawHook_;
+    std::vector<bool> pendingPause_;
+    bool componentsDirty_ = false;
+    int batchDepth_ = 0;
+    uint64_t poseStamp_ = 1;
+    Vec2 screen_;
+};
+
+}  // namespace swish

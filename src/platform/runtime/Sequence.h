@@ -1,0 +1,91 @@
+#pragma once
+// Timed sequences as C++20 coroutines. A sequence suspends on one of the waits below; the
+// engine's scheduler owns the suspended frame and resumes it at the matching moment of the
+// frame order, or destroys it when its component's object is deactivated or destroyed.
+//
+//   Sequence PrepareLastShot() {
+//       slideIn(panel);
+//       co_await WaitSeconds{3.0f};
+//       panel->setActive(false);
+//   }
+#include <coroutine>
+#include <exception>
+#include <utility>
+
+namespace swish {
+
+enum class WaitKind { None, ScaledSeconds, RealSeconds, NextFrame, EndOfFrame, FixedStep };
+
+struct WaitRequest {
+    WaitKind kind = WaitKind::None;
+    double seconds = 0;
+};
+
+class Sequence {
+public:
+    struct promise_type {
+        WaitRequest wait;
+        Sequence get_return_object() {
+            return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)};
+        }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception() { std::terminate(); }
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Sequence() = default;
+    explicit Sequence(Handle h) : h_(h) {}
+    Sequence(Sequence&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+    Sequence& operator=(Sequence&& o) noexcept {
+        if (this != &o) {
+            if (h_) h_.destroy();
+            h_ = std::exchange(o.h_, {});
+        }
+        return *this;
+    }
+    Sequence(const Sequence&) = delete;
+    ~Sequence() {
+        if (h_) h_.destroy();
+    }
+    Handle release() { return std::exchange(h_, {}); }
+    bool valid() const { return bool(h_); }
+
+private:
+    Handle h_;
+};
+
+namespace detail {
+struct WaitAwaiter {
+    WaitRequest req;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = req; }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+// Waits a number of scaled seconds (stands still while the time scale is 0).
+struct WaitSeconds {
+    float seconds;
+    detail::WaitAwaiter operator co_await() const { return {{WaitKind::ScaledSeconds, seconds}}; }
+};
+// Waits a number of real seconds, whatever the time scale.
+struct WaitRealSeconds {
+    float seconds;
+    detail::WaitAwaiter operator co_await() const { return {{WaitKind::RealSeconds, seconds}}; }
+};
+// Resumes after the per-frame calls of the next frame.
+struct NextFrame {
+    detail::WaitAwaiter operator co_await() const { return {{WaitKind::NextFrame, 0}}; }
+};
+// Resumes at the end of this frame, after drawing.
+struct EndOfFrame {
+    detail::WaitAwaiter operator co_await() const { return {{WaitKind::EndOfFrame, 0}}; }
+};
+// Resumes right after the next physics step.
+struct NextFixedStep {
+    detail::WaitAwaiter operator co_await() const { return {{WaitKind::FixedStep, 0}}; }
+};
+
+}  // namespace swish

@@ -1,0 +1,47 @@
+#include "platform/runtime/Time.h"
+
+#include <algorithm>
+
+#include "platform/trace/Trace.h"
+
+namespace swish {
+
+namespace {
+// Below this the accumulator is taken as holding a whole step: 1/60 s frames add up to
+// 0.02 s steps only within rounding.
+constexpr double kStepSlack = 1e-9;
+}
+
+void Time::setTimeScale(float s) {
+    s = std::max(s, 0.0f);
+    if (s == timeScale_) return;
+    timeScale_ = s;
+    if (trace_ && trace_->enabled()) trace_->emit("timescale", {{"v", s}});
+}
+
+void Time::beginFrame(double dt) {
+    dt = std::clamp(dt, 0.0, static_cast<double>(kMaxFrameTime));
+    unscaledDt_ = dt;
+    scaledDt_ = dt * timeScale_;
+    realTime_ += dt;
+    scaledTime_ += scaledDt_;
+    accumulator_ += scaledDt_;
+    if (scaledDt_ == 0) {
+        smoothDt_ = 0;
+        smoothSeeded_ = false;
+    } else if (!smoothSeeded_) {
+        smoothDt_ = scaledDt_;
+        smoothSeeded_ = true;
+    } else {
+        smoothDt_ += (scaledDt_ - smoothDt_) * 0.2;
+    }
+}
+
+bool Time::hasFixedStep() const { return accumulator_ + kStepSlack >= kFixedStep; }
+
+void Time::consumeFixedStep() {
+    accumulator_ -= kFixedStep;
+    if (accumulator_ < 0) accumulator_ = 0;
+}
+
+}  // namespace swish

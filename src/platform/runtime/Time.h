@@ -1,0 +1,52 @@
+#pragma once
+// Frame timing. Times are kept in double internally so long runs do not drift; the game reads
+// 32-bit floats.
+#include <cstdint>
+
+namespace swish {
+
+class Trace;
+
+class Time {
+public:
+    static constexpr float kFixedStep = 0.02f;
+    static constexpr float kMaxFrameTime = 1.0f / 3.0f;
+
+    // Scaled frame time; inside a physics step it reads the fixed step.
+    float deltaTime() const { return inFixedStep_ ? kFixedStep : static_cast<float>(scaledDt_); }
+    float smoothDeltaTime() const { return static_cast<float>(smoothDt_); }
+    float unscaledDeltaTime() const { return static_cast<float>(unscaledDt_); }
+    float fixedDeltaTime() const { return kFixedStep; }
+    // Scaled game time of this frame (the same all through the frame).
+    float time() const { return static_cast<float>(scaledTime_); }
+    double timeAsDouble() const { return scaledTime_; }
+    float realtimeSinceStartup() const { return static_cast<float>(realTime_); }
+    double realtimeAsDouble() const { return realTime_; }
+    float timeScale() const { return timeScale_; }
+    void setTimeScale(float s);
+    int targetFrameRate() const { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    int64_t frameCount() const { return frame_; }
+    bool inFixedStep() const { return inFixedStep_; }
+
+    // Engine side.
+    void beginFrame(double dt);
+    void setTrace(Trace* t) { trace_ = t; }
+    void setInFixedStep(bool on) { inFixedStep_ = on; }
+    bool hasFixedStep() const;
+    void consumeFixedStep();
+    void endFrame() { ++frame_; }
+
+private:
+    double scaledDt_ = 0, unscaledDt_ = 0, smoothDt_ = 0;
+    double scaledTime_ = 0, realTime_ = 0;
+    double accumulator_ = 0;
+    float timeScale_ = 1;
+    int targetFrameRate_ = -1;
+    int64_t frame_ = 0;
+    bool inFixedStep_ = false;
+    bool smoothSeeded_ = false;
+    Trace* trace_ = nullptr;
+};
+
+}  // namespace swish

@@ -1,0 +1,108 @@
+#include "platform/scene/Scene.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Template.h"
+
+namespace swish {
+
+Scene::~Scene() { clear(); }
+
+ObjectTable& Scene::engineTable() { return engine_.objects(); }
+
+SceneObject& Scene::create(std::string name, SceneObject* parent) {
+    objects_.push_back(std::make_unique<SceneObject>(engine_, std::move(name)));
+    SceneObject& o = *objects_.back();
+    if (parent) o.setParent(parent, false);
+    return o;
+}
+
+SceneObject* Scene::find(std::string_view name) const {
+    for (auto& o : objects_)
+        if (!o->destroyPending_ && o->name() == name) return o.get();
+    return nullptr;
+}
+
+std::vector<SceneObject*> Scene::roots() const {
+    std::vector<SceneObject*> r;
+    for (auto& o : objects_)
+        if (!o->parent_ && !o->destroyPending_) r.push_back(o.get());
+    return r;
+}
+
+SceneObject& Scene::instantiate(const Template& t, Vec3 pos, Quat rot) {
+    engine_.beginActivationBatch();
+    SceneObject& root = t.build(engine_);
+    if (root.parent()) root.setParent(nullptr, false);
+    root.setName(t.name() + " (Clone)");
+    root.setPosition(pos);
+    root.setRotation(rot);
+    engine_.endActivationBatch();
+    if (engine_.trace().enabled())
+        engine_.trace().emit("spawn", {{"obj", root.name()}, {"id", root.instanceId()}, {"tag", root.tag()}});
+    return root;
+}
+
+void Scene::destroy(SceneObject& obj, float delay) {
+    pendingDestroy_.push_back({Ref<SceneObject>(obj), engine_.time().timeAsDouble() + std::max(delay, 0.0f)});
+}
+
+void Scene::destroyDue() {
+    if (pendingDestroy_.empty()) return;
+    const double now = engine_.time().timeAsDouble() + 1e-6;
+    std::vector<Ref<SceneObject>> due;
+    auto it = std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(), [&](const Pending& p) {
+        if (!p.obj) return true;
+        if (p.due <= now) {
+            due.push_back(p.obj);
+            return true;
+        }
+        return false;
+    });
+    pendingDestroy_.erase(it, pendingDestroy_.end());
+    for (auto& r : due) {
+        SceneObject* o = r.get();
+        if (!o) continue;  // already gone with a parent destroyed earlier in this pass
+        if (engine_.trace().enabled())
+            engine_.trace().emit("destroy", {{"obj", o->name()}, {"id", o->instanceId()}, {"tag", o->tag()}});
+        destroyTree(*o);
+    }
+}
+
+void Scene::destroyImmediate(SceneObject& obj) { destroyTree(obj); }
+
+void Scene::destroyTree(SceneObject& root) {
+    std::vector<SceneObject*> tree;
+    root.collectTree(tree, true);
+    for (SceneObject* o : tree) o->destroyPending_ = true;
+    for (SceneObject* o : tree)
+        for (auto& c : o->components_) engine_.unregisterComponent(*c);
+    if (root.parent_) {
+        auto& sib = root.parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), &root), sib.end());
+        root.parent_ = nullptr;
+    }
+    std::unordered_set<SceneObject*> doomed(tree.begin(), tree.end());
+    // Components go before their objects so that no component outlives its owner.
+    for (SceneObject* o : tree) o->components_.clear();
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::unique_ptr<SceneObject>& p) { return doomed.count(p.get()) > 0; }),
+                   objects_.end());
+}
+
+void Scene::clear() {
+    for (SceneObject* r : roots()) destroyTree(*r);
+    objects_.clear();
+    pendingDestroy_.clear();
+    assets_.clear();
+}
+
+Asset* Scene::findAsset(std::string_view kind, std::string_view name) const {
+    for (auto& a : assets_)
+        if (a->name() == name && kind == a->kind()) return a.get();
+    return nullptr;
+}
+
+}  // namespace swish

@@ -1,0 +1,127 @@
+#include "platform/scene/SceneObject.h"
+
+#include <algorithm>
+
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+SceneObject::SceneObject(Engine& engine, std::string name)
+    : EngineObject(engine.objects(), std::move(name)), engine_(&engine) {
+    localVersion_ = engine.nextPoseStamp();
+}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::touch() { localVersion_ = engine_->nextPoseStamp(); }
+
+void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
+    assert(newParent != this);
+    for (SceneObject* p = newParent; p; p = p->parent_) assert(p != this && "cycle in the scene graph");
+    Vec3 wp = position();
+    Quat wr = rotation();
+    if (parent_) {
+        auto& sib = parent_->children_;
+        sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    }
+    parent_ = newParent;
+    if (parent_) parent_->children_.push_back(this);
+    if (keepWorld) {
+        setPosition(wp);
+        setRotation(wr);
+    }
+    localVersion_ = engine_->nextPoseStamp();
+    engine_->refreshActivation(*this);
+}
+
+SceneObject* SceneObject::findChild(std::string_view n) const {
+    for (SceneObject* c : children_)
+        if (c->name() == n) return c;
+    return nullptr;
+}
+
+void SceneObject::collectTree(std::vector<SceneObject*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeSelf_) return;
+    out.push_back(const_cast<SceneObject*>(this));
+    for (SceneObject* c : children_) c->collectTree(out, includeInactive);
+}
+
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parent_)
+        if (!o->activeSelf_) return false;
+    return !destroyPending_ && !isTemplate_;
+}
+
+void SceneObject::setActive(bool on) {
+    if (on == activeSelf_) return;
+    activeSelf_ = on;
+    if (engine_->trace().enabled()) engine_->trace().emit("active", {{"obj", name()}, {"on", on}});
+    engine_->refreshActivation(*this);
+}
+
+Vec3 SceneObject::position() const {
+    return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+}
+
+Quat SceneObject::rotation() const {
+    return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_;
+}
+
+Vec3 SceneObject::lossyScale() const {
+    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+}
+
+void SceneObject::setPosition(Vec3 p) {
+    localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+    touch();
+}
+
+void SceneObject::setRotation(Quat q) {
+    localRot_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    touch();
+}
+
+Vec3 SceneObject::transformPoint(Vec3 local) const {
+    Vec3 p = rotation() * scale(lossyScale(), local) + Vec3{};
+    return position() + p;
+}
+
+Vec3 SceneObject::inverseTransformPoint(Vec3 world) const {
+    Vec3 d = rotation().inverse() * (world - position());
+    Vec3 s = lossyScale();
+    auto safe = [](float v, float k) { return k != 0 ? v / k : 0.0f; };
+    return {safe(d.x, s.x), safe(d.y, s.y), safe(d.z, s.z)};
+}
+
+void SceneObject::translate(Vec3 delta, Space space) {
+    setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
+}
+
+void SceneObject::rotate(Vec3 eulerDeg, Space space) {
+    Quat r = Quat::euler(eulerDeg);
+    if (space == Space::Self) setLocalRotation(localRot_ * r);
+    else setRotation(r * rotation());
+}
+
+void SceneObject::lookAt(Vec3 target, Vec3 worldUp) {
+    Vec3 d = target - position();
+    if (d.lengthSquared() < 1e-12f) return;
+    setRotation(Quat::lookRotation(d, worldUp));
+}
+
+uint64_t SceneObject::poseVersion() const {
+    uint64_t v = localVersion_;
+    for (const SceneObject* p = parent_; p; p = p->parent_) v = std::max(v, p->localVersion_);
+    return v;
+}
+
+Component& SceneObject::adoptComponent(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    assert(&c->object() == this);
+    if (!ref.typeInfo()) ref.setTypeInfo(engine_->registry().find(typeid(ref)));
+    components_.push_back(std::move(c));
+    engine_->registerComponent(ref);
+    return ref;
+}
+
+}  // namespace swish

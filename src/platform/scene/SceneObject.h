@@ -1,0 +1,153 @@
+#pragma once
+// A node of the scene graph: transform, hierarchy, activation, name, tag and components.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+
+namespace swish {
+
+class Engine;
+class Component;
+
+enum class Space : int32_t { World = 0, Self = 1 };
+
+class SceneObject final : public EngineObject {
+public:
+    SceneObject(Engine& engine, std::string name);
+    ~SceneObject() override;
+
+    Engine& engine() const { return *engine_; }
+
+    // --- identity ---
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string t) { tag_ = std::move(t); }
+    bool compareTag(std::string_view t) const { return tag_ == t; }
+
+    // --- hierarchy ---
+    SceneObject* parent() const { return parent_; }
+    const std::vector<SceneObject*>& children() const { return children_; }
+    // Re-parents; with keepWorld the world pose is preserved. nullptr makes it a root.
+    void setParent(SceneObject* newParent, bool keepWorld = true);
+    SceneObject* findChild(std::string_view name) const;  // direct children only
+    // This object and all descendants, parents before children. Inactive ones included when asked.
+    void collectTree(std::vector<SceneObject*>& out, bool includeInactive) const;
+    bool isTemplate() const { return isTemplate_; }
+
+    // --- activation ---
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    void setActive(bool on);
+    bool destroyed() const { return destroyPending_; }
+
+    // --- transform: local ---
+    Vec3 localPosition() const { return localPos_; }
+    Quat localRotation() const { return localRot_; }
+    Vec3 localScale() const { return localScale_; }
+    void setLocalPosition(Vec3 p) { localPos_ = p; touch(); }
+    void setLocalRotation(Quat q) { localRot_ = q.normalized(); touch(); }
+    void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
+    Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
+    void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
+
+    // --- transform: world ---
+    Vec3 position() const;
+    Quat rotation() const;
+    Vec3 lossyScale() const;
+    void setPosition(Vec3 p);
+    void setRotation(Quat q);
+    Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
+    void setPositionAndRotation(Vec3 p, Quat q) { setPosition(p); setRotation(q); }
+
+    Vec3 right() const { return rotation() * Vec3::right(); }
+    Vec3 up() const { return rotation() * Vec3::up(); }
+    Vec3 forward() const { return rotation() * Vec3::forward(); }
+
+    // Moves by `delta` along world axes or along own axes (turned by rotation, not scaled).
+    void translate(Vec3 delta, Space space = Space::Self);
+    // Turns by Euler angles (degrees) about own axes or world axes.
+    void rotate(Vec3 eulerDeg, Space space = Space::Self);
+    // Points forward at `target`, up as close to `worldUp` as possible.
+    void lookAt(Vec3 target, Vec3 worldUp = Vec3::up());
+
+    Vec3 transformPoint(Vec3 local) const;
+    Vec3 inverseTransformPoint(Vec3 world) const;
+    Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
+
+    // Bumped whenever this transform or any ancestor's changes; lets backends skip unchanged poses.
+    uint64_t poseVersion() const;
+
+    // --- components ---
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    template <class T, class... Args>
+    T& addComponent(Args&&... args);
+    Component& adoptComponent(std::unique_ptr<Component> c);
+    template <class T>
+    T* getComponent() const;
+    template <class T>
+    std::vector<T*> getComponents() const;
+    template <class T>
+    T* getComponentInChildren(bool includeInactive = false) const;
+
+private:
+    friend class Scene;
+    friend class Engine;
+    void touch();
+
+    Engine* engine_;
+    std::string tag_ = "Untagged";
+    SceneObject* parent_ = nullptr;
+    std::vector<SceneObject*> children_;  // owned by the Scene
+    std::vector<std::unique_ptr<Component>> components_;
+    Vec3 localPos_{};
+    Quat localRot_{};
+    Vec3 localScale_{1, 1, 1};
+    uint64_t localVersion_ = 1;
+    bool activeSelf_ = true;
+    bool destroyPending_ = false;
+    bool isTemplate_ = false;
+};
+
+}  // namespace swish
+
+#include "platform/runtime/Component.h"
+
+namespace swish {
+
+template <class T, class... Args>
+T& SceneObject::addComponent(Args&&... args) {
+    auto c = std::make_unique<T>(*this, std::forward<Args>(args)...);
+    T& ref = *c;
+    adoptComponent(std::move(c));
+    return ref;
+}
+
+template <class T>
+T* SceneObject::getComponent() const {
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) return t;
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> SceneObject::getComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+        if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyed()) out.push_back(t);
+    return out;
+}
+
+template <class T>
+T* SceneObject::getComponentInChildren(bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (T* t = getComponent<T>()) return t;
+    for (SceneObject* c : children_)
+        if (T* t = c->getComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+}
+
+}  // namespace swish

@@ -1,0 +1,67 @@
+#include "platform/scenes/Registry.h"
+
+#include "platform/runtime/Component.h"
+
+namespace swish {
+
+void Callback::invoke() const {
+    for (const MethodBinding& b : bindings)
+        if (Component* c = b.target.get(); c && b.method && b.method->call) b.method->call(*c);
+}
+
+void FloatCallback::invoke(float v) const {
+    for (const MethodBinding& b : bindings)
+        if (Component* c = b.target.get(); c && b.method && b.method->callF) b.method->callF(*c, v);
+}
+
+namespace {
+// Shared by both callback kinds; `wantFloat` selects which method form must exist.
+FieldError checkBindings(const json& j, const RefResolver& r, bool wantFloat) {
+    if (!j.is_array()) return "expected a list of {target, component, method}";
+    for (size_t i = 0; i < j.size(); ++i) {
+        const json& b = j[i];
+        const std::string at = "[" + std::to_string(i) + "]: ";
+        if (!b.is_object() || !b.contains("target") || !b.contains("component") || !b.contains("method") ||
+            !b["target"].is_string() || !b["component"].is_string() || !b["method"].is_string())
+            return at + "expected {\"target\": name, \"component\": type, \"method\": name}";
+        const std::string target = b["target"], comp = b["component"], method = b["method"];
+        int n = r.countObjects(target);
+        if (n == 0) return at + "no object named '" + target + "'";
+        if (n > 1) return at + "ambiguous reference: " + std::to_string(n) + " objects are named '" + target + "'";
+        const TypeInfo* found = nullptr;
+        for (const TypeInfo* t : r.componentTypesOn(target))
+            if (t->name == comp) found = t;
+        if (!found) return at + "object '" + target + "' has no component " + comp;
+        const MethodInfo* m = found->method(method);
+        if (!m || (wantFloat ? !m->callF : !m->call))
+            return at + comp + " has no " + (wantFloat ? "float " : "") + "method '" + method + "'";
+    }
+    return std::nullopt;
+}
+
+std::vector<MethodBinding> applyBindings(const json& j, const RefResolver& r) {
+    std::vector<MethodBinding> out;
+    for (const json& b : j) {
+        SceneObject* o = r.object(b["target"].get<std::string>());
+        if (!o) continue;
+        const std::string comp = b["component"];
+        for (auto& c : o->components()) {
+            const TypeInfo* t = c->typeInfo();
+            if (t && t->name == comp) {
+                out.push_back({Ref<Component>(c.get()), t->method(b["method"].get<std::string>())});
+                break;
+            }
+        }
+    }
+    return out;
+}
+}  // namespace
+
+FieldError FieldTraits<Callback>::check(const json& j, const RefResolver& r) { return checkBindings(j, r, false); }
+void FieldTraits<Callback>::apply(Callback& m, const json& j, const RefResolver& r) { m.bindings = applyBindings(j, r); }
+FieldError FieldTraits<FloatCallback>::check(const json& j, const RefResolver& r) { return checkBindings(j, r, true); }
+void FieldTraits<FloatCallback>::apply(FloatCallback& m, const json& j, const RefResolver& r) {
+    m.bindings = applyBindings(j, r);
+}
+
+}  // namespace swish

@@ -1,0 +1,365 @@
+#pragma once
+// The component registry: for each component type its name, how to add it to an object, its
+// authored fields (name -> member, with a JSON reader that validates before it writes) and the
+// methods reachable by name (delayed calls, button clicks, slider handlers). The scene loader,
+// delayed calls by name and UI bindings all go through it.
+//
+//   static void reflect(TypeBuilder<Floor>& b) {
+//       b.field("bouncedSound", &Floor::bouncedSound).required();
+//       b.method("someCall", &Floor::someCall);
+//   }
+#include <functional>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+#include "platform/scene/Asset.h"
+
+namespace swish {
+
+class Component;
+class SceneObject;
+struct TypeInfo;
+namespace detail {
+template <class T>
+Component& addComponentTo(SceneObject& o);
+}
+
+using json = nlohmann::json;
+
+// What a field reader may ask of the scene being loaded. During validation nothing is built
+// yet: object() returns nullptr and only the counting and type queries answer.
+class RefResolver {
+public:
+    virtual ~RefResolver() = default;
+    // Number of objects (scene and templates of this file) carrying this name.
+    virtual int countObjects(std::string_view name) const = 0;
+    // Types of the components the named (unique) object declares.
+    virtual std::vector<const TypeInfo*> componentTypesOn(std::string_view name) const = 0;
+    virtual SceneObject* object(std::string_view name) const = 0;
+    virtual Asset* asset(std::string_view kind, std::string_view name) const = 0;
+    virtual bool assetExists(std::string_view kind, std::string_view name) const = 0;
+};
+
+using FieldError = std::optional<std::string>;
+
+// FieldTraits<M>: typeName, check(json, resolver) -> error, apply(M&, json, resolver).
+template <class M, class Enable = void>
+struct FieldTraits;
+
+struct MethodInfo {
+    std::string name;
+    std::function<void(Component&)> call;          // no-argument form
+    std::function<void(Component&, float)> callF;  // float form (slider handlers)
+};
+
+struct FieldInfo {
+    std::string name;
+    std::string typeName;
+    bool required = false;
+    std::function<FieldError(const json&, const RefResolver&)> check;
+    std::function<void(Component&, const json&, const RefResolver&)> apply;
+    // True when the field currently holds no reference (for required checks on code-built
+    // components); absent for value fields.
+    std::function<bool(const Component&)> isEmpty;
+};
+
+struct TypeInfo {
+    std::string name;
+    std::type_index type = typeid(void);
+    std::vector<std::type_index> bases;
+    std::function<Component&(SceneObject&)> add;
+    std::vector<FieldInfo> fields;
+    std::map<std::string, MethodInfo, std::less<>> methods;
+
+    const FieldInfo* field(std::string_view n) const {
+        for (auto& f : fields)
+            if (f.name == n) return &f;
+        return nullptr;
+    }
+    const MethodInfo* method(std::string_view n) const {
+        auto it = methods.find(n);
+        return it == methods.end() ? nullptr : &it->second;
+    }
+    bool is(std::type_index t) const {
+        if (type == t) return true;
+        for (auto& b : bases)
+            if (b == t) return true;
+        return false;
+    }
+};
+
+template <class T>
+class TypeBuilder {
+public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class M>
+    TypeBuilder& field(std::string name, M T::*member) {
+        FieldInfo f;
+        f.name = std::move(name);
+        f.typeName = FieldTraits<M>::typeName();
+        f.check = [](const json& j, const RefResolver& r) { return FieldTraits<M>::check(j, r); };
+        f.apply = [member](Component& c, const json& j, const RefResolver& r) {
+            FieldTraits<M>::apply(static_cast<T&>(c).*member, j, r);
+        };
+        if constexpr (requires(const M& m) { FieldTraits<M>::isEmpty(m); }) {
+            f.isEmpty = [member](const Component& c) {
+                return FieldTraits<M>::isEmpty(static_cast<const T&>(c).*member);
+            };
+        }
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // Marks the field declared last as required: a scene that leaves it empty fails to load.
+    TypeBuilder& required() {
+        assert(!info_.fields.empty());
+        info_.fields.back().required = true;
+        return *this;
+    }
+    TypeBuilder& method(std::string name, void (T::*fn)()) {
+        MethodInfo m;
+        m.name = name;
+        m.call = [fn](Component& c) { (static_cast<T&>(c).*fn)(); };
+        info_.methods[name] = std::move(m);
+        return *this;
+    }
+    TypeBuilder& method(std::string name, void (T::*fn)(float)) {
+        MethodInfo m;
+        m.name = name;
+        m.callF = [fn](Component& c, float v) { (static_cast<T&>(c).*fn)(v); };
+        info_.methods[name] = std::move(m);
+        return *this;
+    }
+    template <class B>
+    TypeBuilder& base() {
+        info_.bases.emplace_back(typeid(B));
+        return *this;
+    }
+
+private:
+    TypeInfo& info_;
+};
+
+class ComponentRegistry {
+public:
+    template <class T>
+    TypeBuilder<T> add(std::string name) {
+        auto info = std::make_unique<TypeInfo>();
+        info->name = name;
+        info->type = typeid(T);
+        info->add = [](SceneObject& o) -> Component& { return detail::addComponentTo<T>(o); };
+        TypeInfo* raw = info.get();
+        byName_[name] = raw;
+        byType_[typeid(T)] = raw;
+        infos_.push_back(std::move(info));
+        TypeBuilder<T> b(*raw);
+        if constexpr (requires(TypeBuilder<T>& tb) { T::reflect(tb); }) T::reflect(b);
+        return b;
+    }
+    const TypeInfo* find(std::string_view name) const {
+        auto it = byName_.find(name);
+        return it == byName_.end() ? nullptr : it->second;
+    }
+    const TypeInfo* find(std::type_index t) const {
+        auto it = byType_.find(t);
+        return it == byType_.end() ? nullptr : it->second;
+    }
+    std::vector<const TypeInfo*> all() const {
+        std::vector<const TypeInfo*> v;
+        for (auto& i : infos_) v.push_back(i.get());
+        return v;
+    }
+
+private:
+    std::vector<std::unique_ptr<TypeInfo>> infos_;
+    std::map<std::string, TypeInfo*, std::less<>> byName_;
+    std::map<std::type_index, TypeInfo*> byType_;
+};
+
+// A bound call: a component and one of its registered methods. Scene files write it as
+// {"target": "ObjectName", "component": "TypeName", "method": "name"}.
+struct MethodBinding {
+    Ref<Component> target;
+    const MethodInfo* method = nullptr;
+};
+// Button clicks: no argument.
+struct Callback {
+    std::vector<MethodBinding> bindings;
+    void invoke() const;
+};
+// Slider changes: the new value.
+struct FloatCallback {
+    std::vector<MethodBinding> bindings;
+    void invoke(float v) const;
+};
+
+// ---------------------------------------------------------------------------------------
+// Field readers for the value types the engine and the game author.
+
+namespace detail {
+inline FieldError expect(bool ok, const char* what) {
+    if (ok) return std::nullopt;
+    return std::string("expected ") + what;
+}
+inline FieldError checkFloats(const json& j, size_t n, const char* what) {
+    if (!j.is_array() || j.size() != n) return std::string("expected ") + what;
+    for (auto& e : j)
+        if (!e.is_number()) return std::string("expected ") + what;
+    return std::nullopt;
+}
+}  // namespace detail
+
+template <>
+struct FieldTraits<bool> {
+    static const char* typeName() { return "boolean"; }
+    static FieldError check(const json& j, const RefResolver&) { return detail::expect(j.is_boolean(), "a boolean"); }
+    static void apply(bool& m, const json& j, const RefResolver&) { m = j.get<bool>(); }
+};
+template <>
+struct FieldTraits<int32_t> {
+    static const char* typeName() { return "integer"; }
+    static FieldError check(const json& j, const RefResolver&) {
+        if (!j.is_number_integer()) return "expected an integer";
+        auto v = j.get<int64_t>();
+        if (v < INT32_MIN || v > INT32_MAX) return "integer out of 32-bit range";
+        return std::nullopt;
+    }
+    static void apply(int32_t& m, const json& j, const RefResolver&) { m = static_cast<int32_t>(j.get<int64_t>()); }
+};
+template <>
+struct FieldTraits<float> {
+    static const char* typeName() { return "number"; }
+    static FieldError check(const json& j, const RefResolver&) { return detail::expect(j.is_number(), "a number"); }
+    static void apply(float& m, const json& j, const RefResolver&) { m = j.get<float>(); }
+};
+template <>
+struct FieldTraits<std::string> {
+    static const char* typeName() { return "string"; }
+    static FieldError check(const json& j, const RefResolver&) { return detail::expect(j.is_string(), "a string"); }
+    static void apply(std::string& m, const json& j, const RefResolver&) { m = j.get<std::string>(); }
+};
+template <class E>
+struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
+    static const char* typeName() { return "integer"; }
+    static FieldError check(const json& j, const RefResolver& r) { return FieldTraits<int32_t>::check(j, r); }
+    static void apply(E& m, const json& j, const RefResolver&) { m = static_cast<E>(j.get<int32_t>()); }
+};
+template <>
+struct FieldTraits<Vec2> {
+    static const char* typeName() { return "[x, y]"; }
+    static FieldError check(const json& j, const RefResolver&) { return detail::checkFloats(j, 2, "[x, y]"); }
+    static void apply(Vec2& m, const json& j, const RefResolver&) { m = {j[0].get<float>(), j[1].get<float>()}; }
+};
+template <>
+struct FieldTraits<Vec3> {
+    static const char* typeName() { return "[x, y, z]"; }
+    static FieldError check(const json& j, const RefResolver&) { return detail::checkFloats(j, 3, "[x, y, z]"); }
+    static void apply(Vec3& m, const json& j, const RefResolver&) {
+        m = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+    }
+};
+template <>
+struct FieldTraits<Color> {
+    static const char* typeName() { return "[r, g, b, a]"; }
+    static FieldError check(const json& j, const RefResolver&) { return detail::checkFloats(j, 4, "[r, g, b, a]"); }
+    static void apply(Color& m, const json& j, const RefResolver&) {
+        m = {j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j[3].get<float>()};
+    }
+};
+template <class X>
+struct FieldTraits<std::vector<X>> {
+    static std::string typeName() { return std::string("array of ") + FieldTraits<X>::typeName(); }
+    static FieldError check(const json& j, const RefResolver& r) {
+        if (!j.is_array()) return "expected an array";
+        for (size_t i = 0; i < j.size(); ++i)
+            if (auto e = FieldTraits<X>::check(j[i], r)) return "[" + std::to_string(i) + "]: " + *e;
+        return std::nullopt;
+    }
+    static void apply(std::vector<X>& m, const json& j, const RefResolver& r) {
+        m.clear();
+        m.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) FieldTraits<X>::apply(m[i], j[i], r);
+    }
+};
+
+// References: objects and components by object name, assets by asset name; null is empty.
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static std::string typeName() {
+        if constexpr (std::is_base_of_v<Asset, T>) return std::string(T::kKind) + " name";
+        else if constexpr (std::is_same_v<T, SceneObject>) return "object name";
+        else return "name of an object with the component";
+    }
+    static FieldError check(const json& j, const RefResolver& r) {
+        if (j.is_null()) return std::nullopt;
+        if (!j.is_string()) return "expected " + typeName() + " or null";
+        const std::string name = j.get<std::string>();
+        if constexpr (std::is_base_of_v<Asset, T>) {
+            if (!r.assetExists(T::kKind, name)) return std::string("no ") + T::kKind + " named '" + name + "'";
+            return std::nullopt;
+        } else {
+            int n = r.countObjects(name);
+            if (n == 0) return "no object named '" + name + "'";
+            if (n > 1) return "ambiguous reference: " + std::to_string(n) + " objects are named '" + name + "'";
+            if constexpr (!std::is_same_v<T, SceneObject>) {
+                for (const TypeInfo* t : r.componentTypesOn(name))
+                    if (t->is(typeid(T))) return std::nullopt;
+                return "object '" + name + "' has no component of the required type";
+            }
+            return std::nullopt;
+        }
+    }
+    static void apply(Ref<T>& m, const json& j, const RefResolver& r);
+    static bool isEmpty(const Ref<T>& m) { return !m; }
+};
+
+template <>
+struct FieldTraits<Callback> {
+    static const char* typeName() { return "list of {target, component, method}"; }
+    static FieldError check(const json& j, const RefResolver& r);
+    static void apply(Callback& m, const json& j, const RefResolver& r);
+};
+template <>
+struct FieldTraits<FloatCallback> {
+    static const char* typeName() { return "list of {target, component, method}"; }
+    static FieldError check(const json& j, const RefResolver& r);
+    static void apply(FloatCallback& m, const json& j, const RefResolver& r);
+};
+
+}  // namespace swish
+
+#include "platform/scene/SceneObject.h"
+
+namespace swish {
+template <class T>
+Component& detail::addComponentTo(SceneObject& o) {
+    return o.addComponent<T>();
+}
+
+template <class T>
+void FieldTraits<Ref<T>>::apply(Ref<T>& m, const json& j, const RefResolver& r) {
+    if (j.is_null()) {
+        m.reset();
+        return;
+    }
+    const std::string name = j.get<std::string>();
+    if constexpr (std::is_base_of_v<Asset, T>) {
+        m = static_cast<T*>(r.asset(T::kKind, name));
+    } else if constexpr (std::is_same_v<T, SceneObject>) {
+        m = r.object(name);
+    } else {
+        SceneObject* o = r.object(name);
+        m = o ? o->getComponent<T>() : nullptr;
+    }
+}
+}  // namespace swish
