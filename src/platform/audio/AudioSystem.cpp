@@ -2,6 +2,8 @@
 #include "platform/audio/AudioSystem.h"
 
 #include "platform/Platform.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 
 namespace swish {
 AudioSystem::AudioSystem(Engine& e) : engine_(e) {}

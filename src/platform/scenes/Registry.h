@@ -103,8 +103,9 @@ class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class M>
-    TypeBuilder& field(std::string name, M T::*member) {
+    template <class M, class C>
+    TypeBuilder& field(std::string name, M C::*member) {
+        static_assert(std::is_base_of_v<C, T>, "field of another type");
         FieldInfo f;
         f.name = std::move(name);
         f.typeName = FieldTraits<M>::typeName();

@@ -1,0 +1,48 @@
+#pragma once
+// A mixer: a tree of groups, each with a volume in decibels, and parameters exposed by name
+// that drive a group's volume. -inf dB is silence. A source routed to a group is heard at the
+// product of the gains from that group up to the root.
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/scene/Asset.h"
+
+namespace swish {
+
+class Engine;
+
+class AudioMixer final : public Asset {
+public:
+    static constexpr const char* kKind = "mixer";
+    AudioMixer(ObjectTable& t, std::string name, Engine& engine);
+    const char* kind() const override { return kKind; }
+
+    // Groups are added parents first; "" as parent makes a root.
+    void addGroup(std::string name, std::string parent, float db = 0);
+    void exposeParameter(std::string param, std::string group);
+    bool hasGroup(std::string_view group) const;
+
+    // Sets an exposed parameter (traced as "mixer"); false if no such parameter.
+    bool setFloat(std::string_view param, float db);
+    bool getFloat(std::string_view param, float& db) const;
+    // Linear gain of a group, its ancestors included: 10^(dB/20), 0 for -inf.
+    float groupGain(std::string_view group) const;
+
+    static float dbToGain(float db);
+
+private:
+    struct Group {
+        std::string name, parent;
+        float db = 0;
+    };
+    struct Param {
+        std::string name, group;
+    };
+    const Group* group(std::string_view n) const;
+    Engine& engine_;
+    std::vector<Group> groups_;
+    std::vector<Param> params_;
+};
+
+}  // namespace swish

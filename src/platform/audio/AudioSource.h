@@ -1,0 +1,44 @@
+#pragma once
+// Plays one clip at a time; playing a playing source restarts it from the beginning.
+#include <string>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+class AudioSource final : public Component {
+public:
+    explicit AudioSource(SceneObject& o) : Component(o) {}
+    ~AudioSource() override;
+    static void reflect(TypeBuilder<AudioSource>& b);
+
+    Ref<AudioClip> clip;
+    float volume = 1;
+    bool loop = false;
+    bool playOnAwake = false;
+    Ref<AudioMixer> mixer;  // with `group`, the output routing; none: straight to the master
+    std::string group;
+
+    void play();  // traces "sound"
+    void stop();
+    bool isPlaying() const;
+    float playbackTime() const { return position_; }
+    // volume x the mixer group's gain: what the output backend plays at.
+    float effectiveGain() const;
+
+    void onEnable() override;
+    void onDisable() override;
+
+    // Audio system side: advances playback by dt real seconds.
+    void advance(float dt);
+
+private:
+    bool playing_ = false;
+    float position_ = 0;
+    uint64_t voice_ = 0;  // backend voice of the current play, 0 for none
+};
+
+}  // namespace swish

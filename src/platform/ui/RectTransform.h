@@ -1,0 +1,67 @@
+#pragma once
+// Layout rectangle of a UI object. UI objects live in canvas units (the 1920 x 1080 reference
+// canvas, origin bottom-left); the object's own world position is the rectangle's pivot, so
+// moving the object in world space moves the rectangle on the canvas and the other way round.
+#include "platform/math/Vec.h"
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;  // x, y: bottom-left corner
+    bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
+    Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+};
+
+enum class Axis : int32_t { Horizontal = 0, Vertical = 1 };
+
+class RectTransform final : public Component {
+public:
+    explicit RectTransform(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<RectTransform>& b);
+
+    Vec2 anchorMin() const { return anchorMin_; }
+    Vec2 anchorMax() const { return anchorMax_; }
+    Vec2 pivot() const { return pivot_; }
+    Vec2 sizeDelta() const { return sizeDelta_; }
+    void setAnchorMin(Vec2 v);
+    void setAnchorMax(Vec2 v);
+    void setPivot(Vec2 v);
+    void setSizeDelta(Vec2 v);
+
+    // Pivot position relative to the anchor reference point inside the parent rectangle.
+    Vec2 anchoredPosition() const;
+    void setAnchoredPosition(Vec2 p);
+    // Sets the size along one axis, keeping the current anchors (adjusts sizeDelta).
+    void setSizeWithCurrentAnchors(Axis axis, float size);
+
+    // Rectangle in the parent's rectangle space and on the canvas, in canvas units.
+    Vec2 size() const;
+    Rect canvasRect() const;
+    // The same rectangle in screen pixels (origin bottom-left).
+    Rect screenRect() const;
+
+    void onEnable() override;
+
+private:
+    Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f}, sizeDelta_{100, 100};
+    Vec2 authoredAnchoredPos_{};  // applied on first enable, then kept in the transform
+    bool placed_ = false;
+};
+
+// The root of a UI tree: scales the reference canvas to the screen.
+class Canvas final : public Component {
+public:
+    explicit Canvas(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Canvas>& b);
+    Vec2 referenceResolution{1920, 1080};
+    int32_t sortOrder = 0;
+
+    // Screen pixels per canvas unit.
+    float scaleFactor() const;
+    // Canvas size in canvas units for the current screen (one side is the reference).
+    Vec2 size() const;
+};
+
+}  // namespace swish

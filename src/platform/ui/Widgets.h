@@ -1,0 +1,146 @@
+#pragma once
+// Widgets: text label, image with fill, group alpha, slider, button, layout element, sprite,
+// particle effect, and the mesh renderer that gives 3D objects a look.
+#include <map>
+#include <string>
+
+#include "platform/math/Vec.h"
+#include "platform/runtime/Component.h"
+#include "platform/scene/Asset.h"
+#include "platform/scenes/Registry.h"
+#include "platform/ui/RectTransform.h"
+
+namespace swish {
+
+enum class TextAlign : int32_t { Left = 0, Center = 1, Right = 2 };
+
+class Text final : public Component {
+public:
+    explicit Text(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Text>& b);
+    const std::string& text() const { return text_; }
+    void setText(std::string t);  // traces "text" when it changes
+    float fontSize = 48;
+    Color color = Color::white();
+    TextAlign alignment = TextAlign::Center;
+
+private:
+    std::string text_;
+};
+
+enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
+
+class Image final : public Component {
+public:
+    explicit Image(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Image>& b);
+    Color color = Color::white();
+    FillMethod fillMethod = FillMethod::Horizontal;
+    bool filled = false;  // draw only the fill amount
+    bool raycastTarget = false;
+    float fillAmount() const { return fillAmount_; }
+    void setFillAmount(float v);  // kept in 0..1
+
+private:
+    float fillAmount_ = 1;
+};
+
+class CanvasGroup final : public Component {
+public:
+    explicit CanvasGroup(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<CanvasGroup>& b);
+    float alpha = 1;
+    // Product of the alphas of this object's groups and every group above it.
+    static float effectiveAlpha(const SceneObject& o);
+};
+
+class Slider final : public Component {
+public:
+    explicit Slider(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Slider>& b);
+    float minValue = 0, maxValue = 1;
+    FloatCallback onValueChanged;
+    float value() const { return value_; }
+    // Clamps to min..max; notifies onValueChanged when the value changes (also from code).
+    void setValue(float v);
+    float normalizedValue() const;
+    // Screen point of the handle for a value (how `slide NAME VALUE` drags it).
+    Vec2 screenPointForValue(float v) const;
+    // Pointer path (UI system).
+    void pointerDown(Vec2 screen);
+    void pointerDrag(Vec2 screen);
+
+private:
+    float valueFromScreen(Vec2 screen) const;
+    float value_ = 0;
+};
+
+class Button final : public Component {
+public:
+    explicit Button(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Button>& b);
+    Callback onClick;
+    bool interactable = true;
+    void click();  // what a press and release on the button does
+};
+
+class LayoutElement final : public Component {
+public:
+    explicit LayoutElement(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<LayoutElement>& b);
+    float minWidth = -1, minHeight = -1, preferredWidth = -1, preferredHeight = -1;
+};
+
+class SpriteRenderer final : public Component {
+public:
+    explicit SpriteRenderer(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<SpriteRenderer>& b);
+    Color color = Color::white();
+};
+
+// Colour and named float properties shared by the renderers that use it.
+class Material final : public Asset {
+public:
+    static constexpr const char* kKind = "material";
+    Material(ObjectTable& t, std::string name) : Asset(t, std::move(name)) {}
+    const char* kind() const override { return kKind; }
+    Color color = Color::white();
+    void setFloat(const std::string& prop, float v) { floats_[prop] = v; }
+    float getFloat(const std::string& prop) const;
+    bool hasFloat(const std::string& prop) const { return floats_.count(prop) > 0; }
+
+private:
+    std::map<std::string, float> floats_;
+};
+
+enum class MeshShape : int32_t { Cube = 0, Sphere = 1, Cylinder = 2, Torus = 3, Plane = 4 };
+
+// How a 3D object is drawn: a unit shape scaled by the object's transform.
+class MeshRenderer final : public Component {
+public:
+    explicit MeshRenderer(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<MeshRenderer>& b);
+    MeshShape shape = MeshShape::Cube;
+    Ref<Material> material;  // colour from the material when set, else `color`
+    Color color = Color::white();
+    Color drawColor() const { return material ? material->color : color; }
+};
+
+// A burst of particles; play() restarts it. The window front end draws the burst.
+class ParticleSystem final : public Component {
+public:
+    explicit ParticleSystem(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<ParticleSystem>& b);
+    Color color{1, 0.85f, 0.2f, 1};
+    int32_t count = 24;
+    float duration = 1;
+    float speed = 3;
+    void play();  // traces "particles"
+    bool isPlaying() const;
+    float age() const;  // seconds since the last play
+
+private:
+    double startedAt_ = -1;
+};
+
+}  // namespace swish
