@@ -1,9 +1,10 @@
 #include "game/GameTypes.h"
 
-#include "platform/scenes/Registry.h"
-
 namespace swish {
 void registerGameComponents(ComponentRegistry& r) {
-    (void)r;
+    registerMatchComponents(r);
+    registerShootingComponents(r);
+    registerCourtComponents(r);
+    registerMenusComponents(r);
 }
 }  // namespace swish

@@ -1,0 +1,40 @@
+#pragma once
+// A small harness for tests: an engine with every component type registered, warnings kept
+// off standard error, and helpers to step frames at a fixed frame time.
+#include <memory>
+#include <vector>
+
+#include "game/GameTypes.h"
+#include "platform/runtime/Engine.h"
+
+namespace swish::test {
+
+struct TestEngine {
+    explicit TestEngine(EngineConfig cfg = quietConfig()) : engine(std::make_unique<Engine>(cfg)) {
+        registerGameComponents(engine->registry());
+    }
+    static EngineConfig quietConfig() {
+        EngineConfig c;
+        c.echoWarnings = false;
+        return c;
+    }
+    // Keeps every trace event in memory.
+    void recordTrace() {
+        engine->trace().setSink([this](const nlohmann::json& j) { events.push_back(j); });
+    }
+    void step(int frames = 1, float dt = 1.0f / 60) {
+        for (int i = 0; i < frames; ++i) engine->step(dt);
+    }
+    // Steps until `seconds` of real time have passed.
+    void run(float seconds, float dt = 1.0f / 60) {
+        int frames = static_cast<int>(seconds / dt + 0.5f);
+        step(frames, dt);
+    }
+    Engine& operator*() { return *engine; }
+    Engine* operator->() { return engine.get(); }
+
+    std::unique_ptr<Engine> engine;
+    std::vector<nlohmann::json> events;
+};
+
+}  // namespace swish::test
