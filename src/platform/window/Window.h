@@ -1,0 +1,43 @@
+#pragma once
+// The window front end: a GLFW window with an OpenGL 3.3 core context that draws the running
+// scene (meshes, UI, particles, the fade cover) and feeds real input into the engine. It only
+// reads the engine's model. Interface fixed; implementation in this folder.
+#include <memory>
+#include <string>
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/math/Vec.h"
+
+namespace swish {
+
+class Engine;
+
+struct WindowConfig {
+    int width = 1280;
+    int height = 720;
+    std::string title = "Swish";
+};
+
+class Window {
+public:
+    // nullptr and a message when there is no display or no usable GL 3.3 context.
+    static std::unique_ptr<Window> open(const WindowConfig& cfg, std::string& error);
+    virtual ~Window() = default;
+
+    virtual bool shouldClose() const = 0;
+    // Polls window events and queues them into engine.input() (mouse as the primary pointer,
+    // Escape and Home keys) and engine.sendApplicationPause() (iconify/restore). Returns real
+    // seconds since the previous call (0 on the first).
+    virtual double pollEvents(Engine& engine) = 0;
+    // Draws the engine's current scene (call from the engine's draw hook).
+    virtual void draw(Engine& engine) = 0;
+    virtual void present() = 0;
+    // Writes the last drawn frame as PNG.
+    virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
+    virtual Vec2 framebufferSize() const = 0;
+};
+
+// OpenAL output; nullptr and a message when there is no audio device.
+std::unique_ptr<AudioOutput> openAudioOutput(std::string& error);
+
+}  // namespace swish
