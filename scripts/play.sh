@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DSWISH_TESTS=OFF -DSWISH_BENCH=OFF >/dev/null
-cmake --build build/release --target swish
-exec build/release/swish "$@"
+cmake -S . -B build/play -G Ninja -DCMAKE_BUILD_TYPE=Release -DSWISH_TESTS=OFF -DSWISH_BENCH=OFF >/dev/null
+cmake --build build/play --target swish
+exec build/play/swish "$@"

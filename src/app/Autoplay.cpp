@@ -1,12 +1,253 @@
-// TEMPORARY scaffold: the lead replaces this file with the built-in player.
 #include "app/Autoplay.h"
+
+#include <cmath>
+#include <vector>
+
+#include "app/ShotPlanner.h"
+#include "court/AutoMoveAndRotate.h"
+#include "court/SetmaxVelocity.h"
+#include "match/GameMgr.h"
+#include "platform/camera/Camera.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/runtime/Engine.h"
+#include "platform/runtime/Random.h"
+#include "platform/ui/UiSystem.h"
+#include "shooting/Shooter.h"
 
 namespace swish {
 namespace {
-class Idle final : public FrameDriver {
-public:
-    void beforeFrame(Engine&) override {}
+
+// The rim ring's centre in the hoop's own coordinates.
+constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
+
+// Forward model of the goal holder's motion, so the player can lead a moving ring.
+struct HolderModel {
+    Vec3 pos;
+    Quat rot;
+    AutoMoveAndRotate::Vector3andSpace move, turn;
+    float padding, rule, ruleLevel;
+    bool running;
+
+    explicit HolderModel(const AutoMoveAndRotate& a)
+        : pos(a.object().position()),
+          rot(a.object().rotation()),
+          move(a.moveUnitsPerSecond),
+          turn(a.rotateDegreesPerSecond),
+          padding(a.timePadding),
+          rule(a.timerule),
+          ruleLevel(a.timerulelevel),
+          running(a.starting) {}
+
+    void step(float dt) {
+        if (!running) return;
+        pos += move.space == Space::Self ? rot * (move.value * dt) : move.value * dt;
+        Quat r = Quat::euler(turn.value * dt);
+        rot = (turn.space == Space::Self ? rot * r : r * rot).normalized();
+        padding += dt;
+        if (padding >= rule) {
+            move.value = -move.value;
+            turn.value.z = -turn.value.z;
+            padding = 0;
+            rule = 2 * ruleLevel;
+        }
+    }
 };
+
+class Autoplay final : public FrameDriver {
+public:
+    Autoplay(float skill, uint64_t seed) : skill_(std::fmin(std::fmax(skill, 0.0f), 1.0f)), rng_(seed ^ 0xA5A5) {}
+
+    void beforeFrame(Engine& e) override {
+        ++frame_;
+        Scene& s = e.scene();
+        if (s.name() != sceneName_) {  // a new scene: forget everything
+            sceneName_ = s.name();
+            reset();
+        }
+        if (pressButtons(e)) return;
+        shoot(e);
+    }
+
+private:
+    enum class Step { Wait, Pressed, Moved, Held };
+
+    void reset() {
+        step_ = Step::Wait;
+        waitFrames_ = 0;
+        panelSince_ = -1;
+        lastShooterPos_ = {};
+    }
+
+    // Clicks like a person: a press and a release at the control's centre.
+    static bool click(Engine& e, const char* name) {
+        Vec2 p;
+        if (!e.ui().screenCenterOf(name, p)) return false;
+        e.input().pointerDown(p);
+        e.input().pointerUp(p);
+        return true;
+    }
+
+    static bool active(Engine& e, const char* name) {
+        SceneObject* o = e.scene().find(name);
+        return o && o->activeInHierarchy();
+    }
+
+    // Menus and panels. Returns true when this frame is spent on a button.
+    bool pressButtons(Engine& e) {
+        const char* button = nullptr;
+        if (active(e, "PlayButton")) button = "PlayButton";
+        else if (active(e, "OptionsPanel")) button = "CloseButton";
+        else if (active(e, "LevelUpPanel")) button = "NextButton";
+        else if (active(e, "GameOverPanel")) button = "RetryButton";
+        if (!button) {
+            panelSince_ = -1;
+            return false;
+        }
+        // Give the panel time to slide in, as a person would wait to read it.
+        if (panelSince_ < 0) panelSince_ = e.time().realtimeSinceStartup();
+        if (e.time().realtimeSinceStartup() - panelSince_ < 2.0f) return true;
+        if (click(e, button)) panelSince_ = e.time().realtimeSinceStartup() + 1.0f;  // no double press
+        step_ = Step::Wait;
+        return true;
+    }
+
+    void shoot(Engine& e) {
+        SceneObject* cam = e.scene().find("ShooterCam");
+        Shooter* shooter = cam ? cam->getComponent<Shooter>() : nullptr;
+        if (!shooter || !shooter->FakeBasketBall || !shooter->cameraForShooter) return;
+        SceneObject& fake = *shooter->FakeBasketBall;
+        Camera& camera = *shooter->cameraForShooter;
+        Input& in = e.input();
+
+        // The shooter glides after a goal; wait until the view has settled.
+        const Vec3 here = cam->position();
+        const float moved = (here - lastShooterPos_).length();
+        lastShooterPos_ = here;
+
+        switch (step_) {
+            case Step::Wait: {
+                const bool ready = shooter->state() == ShotState::Ready && fake.activeInHierarchy() &&
+                                   e.time().timeScale() > 0;
+                waitFrames_ = (ready && moved < 2e-3f) ? waitFrames_ + 1 : 0;
+                if (waitFrames_ < 12) return;
+                const Vec3 sp = camera.worldToScreenPoint(fake.position());
+                pressAt_ = {sp.x, sp.y};
+                in.pointerDown(pressAt_);
+                step_ = Step::Pressed;
+                return;
+            }
+            case Step::Pressed:
+                // The first movement starts the hold time.
+                in.pointerMove({pressAt_.x, pressAt_.y + 6});
+                step_ = Step::Moved;
+                return;
+            case Step::Moved:
+                // A release in the frame of the first movement would go unnoticed: hold one frame.
+                in.pointerMove({pressAt_.x, pressAt_.y + 20});
+                step_ = Step::Held;
+                return;
+            case Step::Held: {
+                Vec2 p = aim(e, *shooter, camera, fake);
+                in.pointerMove(p);
+                in.pointerUp(p);
+                step_ = Step::Wait;
+                waitFrames_ = 0;
+                return;
+            }
+        }
+    }
+
+    Vec2 aim(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake) {
+        AimProblem p;
+        learnBall(e);
+        p.ball = ball_;
+        p.ball.gravity = e.physics().gravity();
+        p.spawn = fake.position();
+        p.shotPoint = shooter.shotPoint ? shooter.shotPoint->position() : p.spawn;
+        // Two frames of hold: far below the quickest-shot threshold, so the speed is the top one.
+        p.speed = 12;
+        p.lift = 100.0f / p.speed;
+        p.screenToWorld = [&camera](float x, float y) { return camera.screenToWorldPoint({x, y, 12}); };
+
+        std::vector<Vec3> ring = predictRing(e);
+        const float stepT = 0.02f;
+        p.ringAt = [&ring, stepT](float t) {
+            float k = std::fmax(t / stepT, 0.0f);
+            size_t i = std::min(static_cast<size_t>(k), ring.size() - 2);
+            float f = std::fmin(k - float(i), 1.0f);
+            return lerpUnclamped(ring[i], ring[i + 1], f);
+        };
+
+        Vec3 guess = camera.worldToScreenPoint(ring.front());
+        Vec2 target{guess.x, guess.y};
+        if (auto r = solveAim(p, guess.x, guess.y)) target = {r->x, r->y};
+
+        // Below full skill the release point wanders, more the lower the skill.
+        const float spread = (1.0f - skill_) * 0.06f * e.screenSize().y;
+        target.x += gaussian() * spread;
+        target.y += gaussian() * spread;
+        return target;
+    }
+
+    // The ring's centre over the next seconds, sampled at the physics step.
+    std::vector<Vec3> predictRing(Engine& e) {
+        std::vector<Vec3> out;
+        SceneObject* hoop = e.scene().find("Hoop");
+        SceneObject* holderObj = e.scene().find("GoalHolder");
+        const Vec3 ring0 = hoop ? hoop->transformPoint(kRingCentre) : Vec3{};
+        AutoMoveAndRotate* mover = holderObj ? holderObj->getComponent<AutoMoveAndRotate>() : nullptr;
+        if (!mover) {
+            out.assign(2, ring0);
+            return out;
+        }
+        HolderModel m(*mover);
+        const Vec3 pos0 = m.pos;
+        const Quat inv0 = m.rot.inverse();
+        const Vec3 arm = inv0 * (ring0 - pos0);
+        for (int i = 0; i <= 200; ++i) {
+            out.push_back(m.pos + m.rot * arm);
+            m.step(0.02f);
+        }
+        return out;
+    }
+
+    // Reads the brake and mass off a live ball once one has been thrown.
+    void learnBall(Engine& e) {
+        for (auto& o : e.scene().objects()) {
+            if (o->tag() != "BasketBall" && o->tag() != "BasketBallFire") continue;
+            RigidBody* body = o->getComponent<RigidBody>();
+            SetmaxVelocity* brake = o->getComponent<SetmaxVelocity>();
+            if (body && brake) {
+                ball_.mass = body->mass();
+                ball_.maxVelocity = brake->maxVelocity;
+                return;
+            }
+        }
+    }
+
+    float gaussian() {
+        // Box-Muller on the player's own random source (the game's stays untouched).
+        float u1 = std::fmax(rng_.value(), 1e-6f), u2 = rng_.value();
+        return std::sqrt(-2.0f * std::log(u1)) * std::cos(6.2831853f * u2);
+    }
+
+    float skill_;
+    Random rng_;
+    BallModel ball_;
+    std::string sceneName_;
+    Step step_ = Step::Wait;
+    int waitFrames_ = 0;
+    float panelSince_ = -1;
+    Vec2 pressAt_{};
+    Vec3 lastShooterPos_{};
+    int64_t frame_ = 0;
+};
+
 }  // namespace
-std::unique_ptr<FrameDriver> makeAutoplay(float, uint64_t) { return std::make_unique<Idle>(); }
+
+std::unique_ptr<FrameDriver> makeAutoplay(float skill, uint64_t seed) {
+    return std::make_unique<Autoplay>(skill, seed);
+}
+
 }  // namespace swish

@@ -1,4 +1,5 @@
-// The app library gains the runner, scripts and trace writer.
+#include "app/Version.h"
+
 namespace swish {
 const char* versionString() { return "0.1"; }
 }  // namespace swish

@@ -1,8 +1,11 @@
 #include "game/GameTypes.h"
+#include "match/GameMgr.h"
+#include "match/GoalArea.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
 void registerMatchComponents(ComponentRegistry& r) {
-    (void)r;
+    r.add<GameMgr>("GameMgr");
+    r.add<GoalArea>("GoalArea");
 }
 }  // namespace swish

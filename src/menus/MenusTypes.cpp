@@ -1,8 +1,17 @@
 #include "game/GameTypes.h"
+#include "menus/NextButton.h"
+#include "menus/NextButton1.h"
+#include "menus/Play.h"
+#include "menus/RetryButtonEvents.h"
+#include "menus/SoundOptions.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
 void registerMenusComponents(ComponentRegistry& r) {
-    (void)r;
+    r.add<SoundOptions>("SoundOptions");
+    r.add<Play>("Play");
+    r.add<RetryButtonEvents>("RetryButtonEvents");
+    r.add<NextButton>("NextButton");
+    r.add<NextButton1>("NextButton1");
 }
 }  // namespace swish

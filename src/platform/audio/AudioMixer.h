@@ -4,6 +4,7 @@
 // product of the gains from that group up to the root.
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/scene/Asset.h"
@@ -26,8 +27,11 @@ public:
     // Sets an exposed parameter (traced as "mixer"); false if no such parameter.
     bool setFloat(std::string_view param, float db);
     bool getFloat(std::string_view param, float& db) const;
-    // Linear gain of a group, its ancestors included: 10^(dB/20), 0 for -inf.
+    // Linear gain of a group, its ancestors included: 10^(dB/20), 0 for -inf. An empty or
+    // unknown name is the first root group (the master).
     float groupGain(std::string_view group) const;
+    // A group's own level, parameters applied.
+    float groupDb(std::string_view group) const;
 
     static float dbToGain(float db);
 

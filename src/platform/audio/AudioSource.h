@@ -32,13 +32,18 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    // Audio system side: advances playback by dt real seconds.
+    // Audio system side: advances playback by dt real seconds and keeps the backend voice's
+    // gain in step with the volume and the mixer.
     void advance(float dt);
+    uint64_t voice() const { return voice_; }
 
 private:
+    friend class AudioSystem;
+    void release();  // stops the voice, leaves the playing list
     bool playing_ = false;
     float position_ = 0;
     uint64_t voice_ = 0;  // backend voice of the current play, 0 for none
+    float sentGain_ = 0;  // gain the backend voice was last given
 };
 
 }  // namespace swish

@@ -36,10 +36,9 @@ public:
     bool alive() const { return get() != nullptr; }
     void reset() { table_ = nullptr; }
 
-    // Identity comparison: two handles are equal when they name the same object incarnation.
-    bool operator==(const Ref& o) const {
-        return table_ == o.table_ && (!table_ || (slot_ == o.slot_ && generation_ == o.generation_));
-    }
+    // Two handles are equal when they name the same live object, or when both are absent: a
+    // handle to a destroyed object compares equal to nullptr, like a missing reference.
+    bool operator==(const Ref& o) const { return get() == o.get(); }
 
 private:
     ObjectTable* table_ = nullptr;

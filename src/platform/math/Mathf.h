@@ -2,6 +2,7 @@
 // Scalar helpers: clamping, interpolation and angle arithmetic in degrees.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "platform/math/Vec.h"
 
@@ -43,5 +44,16 @@ inline float lerpAngle(float a, float b, float t) {
 inline bool approximately(float a, float b, float eps = 1e-6f) {
     return std::fabs(a - b) <= eps * std::max({1.0f, std::fabs(a), std::fabs(b)});
 }
+
+// The default text form of a float: the shortest decimal that reads back as the same float,
+// held to seven significant digits (a float's precision) and without a trailing ".0":
+// 0.5 -> "0.5", 3 -> "3", -1234567 -> "-1234567", 0.0001 -> "0.0001". Numbers with an
+// exponent of 7 or more, or below -5, use exponent notation: 12345678 -> "1.234568E+07",
+// 0.00001 -> "1E-05". Zero of either sign is "0"; "NaN", "Infinity", "-Infinity".
+std::string toString(float v);
+
+// The double nearest the float's shortest decimal (0.1f -> 0.1, not 0.10000000149011612), for
+// JSON written from floats; it converts back to the same float.
+double roundTripDouble(float v);
 
 }  // namespace swish::mathf

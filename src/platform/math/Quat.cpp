@@ -60,11 +60,11 @@ Quat Quat::lookRotation(Vec3 forward, Vec3 up) {
     Vec3 f = forward.normalized();
     if (f == Vec3{}) return identity();
     Vec3 r = cross(up, f);
-    if (r.lengthSquared() < 1e-12f) {
-        // Looking straight along the up hint: any right axis perpendicular to f will do.
+    if (r.lengthSquared() < 1e-10f) {
+        // Looking (almost) straight along the up hint: any right axis perpendicular to f will do.
         r = cross(std::fabs(f.x) < 0.9f ? Vec3::right() : Vec3::forward(), f);
     }
-    r = r.normalized();
+    r = r / r.length();  // not normalized(): that zeroes short vectors, and r may be short
     Vec3 u = cross(f, r);
     return fromBasis(r, u, f);
 }
@@ -89,33 +89,31 @@ Vec3 operator*(Quat q, Vec3 v) {
 }
 
 Vec3 Quat::eulerAngles() const {
-    Quat q = normalized();
-    // Rotation matrix entries needed for the z-x-y decomposition of R = Ry * Rx * Rz.
-    float m12 = 2 * (q.y * q.z - q.w * q.x);
-    float m02 = 2 * (q.x * q.z + q.w * q.y);
-    float m22 = 1 - 2 * (q.x * q.x + q.y * q.y);
-    float m10 = 2 * (q.x * q.y + q.w * q.z);
-    float m11 = 1 - 2 * (q.x * q.x + q.z * q.z);
-    float m20 = 2 * (q.x * q.z - q.w * q.y);
-    float m00 = 1 - 2 * (q.y * q.y + q.z * q.z);
-    float sx = std::clamp(-m12, -1.0f, 1.0f);
-    float ex, ey, ez;
-    if (std::fabs(sx) < 0.99999f) {
-        ex = std::asin(sx);
-        ey = std::atan2(m02, m22);
-        ez = std::atan2(m10, m11);
-    } else {
-        // Gimbal lock: fold the roll into the heading.
-        ex = sx > 0 ? mathf::kPi / 2 : -mathf::kPi / 2;
-        ey = std::atan2(-m20, m00);
-        ez = 0;
-    }
-    auto wrap = [](float rad) {
-        float d = rad * mathf::kRad2Deg;
-        d = std::fmod(d, 360.0f);
+    // R = Ry(y) * Rx(x) * Rz(z); entries in double so the conditioning below is what limits.
+    const double l = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);
+    if (l < 1e-12) return {};
+    const double qx = x / l, qy = y / l, qz = z / l, qw = w / l;
+    const double m00 = 1 - 2 * (qy * qy + qz * qz), m01 = 2 * (qx * qy - qw * qz);
+    const double m02 = 2 * (qx * qz + qw * qy), m10 = 2 * (qx * qy + qw * qz);
+    const double m11 = 1 - 2 * (qx * qx + qz * qz), m12 = 2 * (qy * qz - qw * qx);
+    const double m20 = 2 * (qx * qz - qw * qy), m21 = 2 * (qy * qz + qw * qx);
+    const double m22 = 1 - 2 * (qx * qx + qy * qy);
+    const double sx = -m12, cx = std::hypot(m02, m22);
+    const double ex = std::atan2(sx, cx);
+    // Near x = +-90 the entries giving y and z alone shrink with cos x and lose their digits,
+    // but y - z (x up) or y + z (x down) stays exact in the large entries:
+    //   m01 - m20 = (1 + sin x) sin(y - z),  m00 + m21 = (1 + sin x) cos(y - z)
+    //   m01 + m20 = (sin x - 1) sin(y + z),  m00 - m21 = (1 - sin x) cos(y + z)
+    // So y comes from that combination and z from the small entries: an error in z is then
+    // an error in how the turn splits between y and z, which moves the rotation only by
+    // cos x times as much. At the lock itself the roll goes to zero.
+    const double ez = cx < 1e-6 ? 0.0 : std::atan2(m10, m11);
+    const double ey = sx >= 0 ? std::atan2(m01 - m20, m00 + m21) + ez : std::atan2(-(m01 + m20), m00 - m21) - ez;
+    auto wrap = [](double rad) {
+        float d = static_cast<float>(std::fmod(rad * (180.0 / 3.14159265358979323846), 360.0));
         if (d < 0) d += 360.0f;
-        if (d >= 360.0f) d -= 360.0f;
-        return d;
+        if (d >= 360.0f) d -= 360.0f;  // a tiny negative angle rounds up to 360
+        return d + 0.0f;               // no -0
     };
     return {wrap(ex), wrap(ey), wrap(ez)};
 }

@@ -1,22 +1,604 @@
-// TEMPORARY scaffold so the core links; the physics module replaces this file.
-#include <optional>
+#include "platform/physics/BulletWorld.h"
 
-#include "platform/Platform.h"
-#include "platform/physics/PhysicsWorld.h"
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "platform/physics/Collision.h"
+#include "platform/runtime/Engine.h"
 
 namespace swish {
+
 namespace {
-class NullWorld final : public PhysicsWorld {
+
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+Quat quat(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
+
+// What a Bullet object's user index says its user pointer is.
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+
+// A contact counts as touching when the bodies overlap, or nearly so, or the solver pushed.
+constexpr btScalar kTouchSlop = 0.005f;
+// Below these speeds for two seconds a body falls asleep (Bullet's defaults suit heavy crates).
+constexpr btScalar kSleepLinear = 0.05f, kSleepAngular = 0.05f;
+
+float maxAbs(Vec3 s) { return std::max({std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}); }
+Vec3 absScale(Vec3 s) { return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)}; }
+
+std::unique_ptr<btCollisionShape> makeShape(const Collider& c, Vec3 worldScale) {
+    if (auto* s = dynamic_cast<const SphereCollider*>(&c))
+        return std::make_unique<btSphereShape>(std::max(s->radius() * maxAbs(worldScale), 1e-4f));
+    auto* b = dynamic_cast<const BoxCollider*>(&c);
+    assert(b && "unknown collider type");
+    Vec3 half = scale(absScale(b->size()), absScale(worldScale)) * 0.5f;
+    half = {std::max(half.x, 1e-4f), std::max(half.y, 1e-4f), std::max(half.z, 1e-4f)};
+    auto box = std::make_unique<btBoxShape>(bt(half));
+    // The margin sits inside the box; keep it from swallowing thin boxes.
+    box->setMargin(std::min<btScalar>(box->getMargin(), std::min({half.x, half.y, half.z}) * 0.5f));
+    return box;
+}
+
+// Smallest half-extent of a convex collider: the ball's own radius for a sphere.
+float innerRadius(const Collider& c, Vec3 worldScale) {
+    if (auto* s = dynamic_cast<const SphereCollider*>(&c)) return s->radius() * maxAbs(worldScale);
+    const Vec3 half = scale(absScale(static_cast<const BoxCollider&>(c).size()), absScale(worldScale)) * 0.5f;
+    return std::min({half.x, half.y, half.z});
+}
+
+// Bullet damps by v *= (1 - d)^dt; drag takes drag x dt of the speed per step.
+btScalar bulletDamping(float drag, float dt) {
+    const float keep = std::clamp(1.0f - drag * dt, 0.0f, 1.0f);
+    return std::clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+}
+
+}  // namespace
+
+// Bullet's dynamics world with the hooks this engine needs inside a step.
+class BulletWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
 public:
-    void step(float) override {}
-    std::optional<RaycastHit> raycast(Vec3, Vec3, float) override { return std::nullopt; }
-    Vec3 gravity() const override { return g_; }
-    void setGravity(Vec3 g) override { g_ = g; }
+    DynamicsWorld(BulletWorld& owner, btDispatcher* d, btBroadphaseInterface* b, btConstraintSolver* s,
+                  btCollisionConfiguration* c)
+        : btDiscreteDynamicsWorld(d, b, s, c), owner_(owner) {}
+
+    void solveConstraints(btContactSolverInfo& info) override {
+        owner_.beforeSolve(info);
+        btDiscreteDynamicsWorld::solveConstraints(info);
+    }
+
+protected:
+    // Bullet's speculative contacts carry no restitution, so a fast ball would stop dead on the
+    // rim instead of bouncing. Continuous bodies rely on the motion clamp of integrateTransforms.
+    void createPredictiveContacts(btScalar) override {}
+    void integrateTransforms(btScalar dt) override {
+        owner_.beforeIntegrate();
+        btDiscreteDynamicsWorld::integrateTransforms(dt);
+    }
 
 private:
-    Vec3 g_{0, -9.81f, 0};
+    BulletWorld& owner_;
 };
+
+BulletWorld::BulletWorld(Engine&) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<DynamicsWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
+    world_->setGravity({0, -9.81f, 0});
+    // Static colliders are re-placed by hand when their object moves.
+    world_->setForceUpdateAllAabbs(false);
+    btContactSolverInfo& info = world_->getSolverInfo();
+    info.m_numIterations = 10;
+    info.m_splitImpulse = true;  // push-out of overlaps adds no bounce
+}
+
+BulletWorld::~BulletWorld() {
+    for (auto& g : groups_) teardown(*g);
+}
+
+BulletWorld& BulletWorld::of(Engine& engine) {
+    auto* w = dynamic_cast<BulletWorld*>(&engine.physics());
+    assert(w && "physics components need the Bullet world");
+    return *w;
+}
+
+Vec3 BulletWorld::gravity() const { return vec(world_->getGravity()); }
+void BulletWorld::setGravity(Vec3 g) { world_->setGravity(bt(g)); }
+
+int BulletWorld::bulletObjectCount() const { return world_->getNumCollisionObjects(); }
+
+// --- membership ---------------------------------------------------------------------------
+
+PhysicsGroup* BulletWorld::groupOf(SceneObject& obj, bool create) {
+    auto it = byObject_.find(&obj);
+    if (it != byObject_.end()) return it->second;
+    if (!create) return nullptr;
+    groups_.push_back(std::make_unique<PhysicsGroup>());
+    PhysicsGroup* g = groups_.back().get();
+    g->object = &obj;
+    byObject_[&obj] = g;
+    return g;
+}
+
+void BulletWorld::dropIfEmpty(PhysicsGroup& g) {
+    if (g.rigidBody || !g.colliders.empty()) return;
+    teardown(g);
+    byObject_.erase(g.object);
+    groups_.erase(std::find_if(groups_.begin(), groups_.end(), [&](auto& p) { return p.get() == &g; }));
+}
+
+void BulletWorld::attach(RigidBody& rb) {
+    PhysicsGroup& g = *groupOf(rb.object(), true);
+    assert((!g.rigidBody || g.rigidBody == &rb) && "one RigidBody per object");
+    teardown(g);
+    g.rigidBody = &rb;
+}
+
+void BulletWorld::detach(RigidBody& rb) {
+    PhysicsGroup* g = groupOf(rb.object(), false);
+    if (!g || g->rigidBody != &rb) return;
+    teardown(*g);
+    g->rigidBody = nullptr;
+    rb.force_ = rb.torque_ = rb.angularAcceleration_ = {};  // meant for a step it will not take
+    dropIfEmpty(*g);
+}
+
+void BulletWorld::attach(Collider& c) {
+    PhysicsGroup& g = *groupOf(c.object(), true);
+    teardown(g);
+    if (std::find(g.colliders.begin(), g.colliders.end(), &c) == g.colliders.end()) g.colliders.push_back(&c);
+}
+
+void BulletWorld::detach(Collider& c) {
+    PhysicsGroup* g = groupOf(c.object(), false);
+    if (!g) return;
+    auto it = std::find(g->colliders.begin(), g->colliders.end(), &c);
+    if (it == g->colliders.end()) return;
+    teardown(*g);
+    g->colliders.erase(it);
+    // Re-entering later is a new begin.
+    forgetPairsOf(&c);
+    dropIfEmpty(*g);
+}
+
+void BulletWorld::invalidate(SceneObject& obj) {
+    if (PhysicsGroup* g = groupOf(obj, false)) teardown(*g);
+}
+
+void BulletWorld::forgetPairsOf(const Collider* c) {
+    for (auto it = touching_.begin(); it != touching_.end();)
+        it = (it->first == c || it->second == c) ? touching_.erase(it) : std::next(it);
+}
+
+// --- building -----------------------------------------------------------------------------
+
+void BulletWorld::teardown(PhysicsGroup& g) {
+    if (!g.built) return;
+    if (g.body) {
+        btRigidBody& body = *g.body->body;
+        RigidBody& rb = *g.rigidBody;
+        if (g.body->dynamic) {
+            // The body's motion outlives a rebuild or a deactivation.
+            rb.pendingVelocity_ = vec(body.getLinearVelocity());
+            rb.pendingAngular_ = vec(body.getAngularVelocity());
+            bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), &g), bodies_.end());
+        }
+        world_->removeRigidBody(&body);
+        rb.setBackend(nullptr);
+        g.body.reset();
+    }
+    for (auto& p : g.parts) {
+        if (p->object) world_->removeCollisionObject(p->object.get());
+        p->collider->setBackend(nullptr);
+    }
+    g.parts.clear();
+    g.built = false;
+}
+
+namespace {
+btTransform poseOf(Vec3 pos, Quat rot) { return btTransform(bt(rot), bt(pos)); }
 }  // namespace
-std::unique_ptr<PhysicsWorld> createBulletWorld(Engine&) { return std::make_unique<NullWorld>(); }
-void registerPhysicsComponents(ComponentRegistry&) {}
+
+void BulletWorld::build(PhysicsGroup& g) {
+    assert(!g.built);
+    SceneObject& o = *g.object;
+    const Vec3 pos = o.position();
+    const Quat rot = o.rotation();
+    const Vec3 s = o.lossyScale();
+    const bool onBody = g.rigidBody != nullptr;
+    g.builtScale = s;
+
+    for (Collider* c : g.colliders) {
+        auto part = std::make_unique<Collider::Backend>();
+        part->group = &g;
+        part->collider = c;
+        part->shape = makeShape(*c, s);
+        part->center = scale(c->center(), s);
+        if (!onBody || c->isTrigger()) {
+            auto obj = std::make_unique<btCollisionObject>();
+            obj->setCollisionShape(part->shape.get());
+            const btTransform t = poseOf(pos + rot * part->center, rot);
+            obj->setWorldTransform(t);
+            obj->setInterpolationWorldTransform(t);
+            obj->setUserPointer(part.get());
+            obj->setUserIndex(kColliderObject);
+            int flags = c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+            if (onBody) {
+                // A trigger carried by a body moves with it and may meet static colliders.
+                obj->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+                obj->setActivationState(DISABLE_DEACTIVATION);
+                world_->addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            } else {
+                obj->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
+                obj->setActivationState(ISLAND_SLEEPING);  // as Bullet keeps static bodies
+                world_->addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
+                                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            }
+            part->object = std::move(obj);
+        }
+        c->setBackend(part.get());
+        g.parts.push_back(std::move(part));
+    }
+    if (onBody) buildBody(g, poseOf(pos, rot));
+    g.built = true;
+    g.syncedPose = o.poseVersion();
+}
+
+void BulletWorld::buildBody(PhysicsGroup& g, const btTransform& pose) {
+    RigidBody& rb = *g.rigidBody;
+    auto b = std::make_unique<RigidBody::Backend>();
+    b->group = &g;
+    for (auto& p : g.parts)
+        if (!p->object) b->solids.push_back(p->collider);
+
+    btCollisionShape* shape = nullptr;
+    Collider::Backend* single = nullptr;
+    if (b->solids.size() == 1) {
+        single = b->solids[0]->backend();
+        if (single->center == Vec3{}) shape = single->shape.get();
+    }
+    if (!shape && !b->solids.empty()) {
+        auto compound = std::make_unique<btCompoundShape>();
+        for (Collider* c : b->solids)
+            compound->addChildShape(btTransform(btQuaternion::getIdentity(), bt(c->backend()->center)),
+                                    c->backend()->shape.get());
+        shape = compound.get();
+        b->ownShape = std::move(compound);
+    }
+    const bool hasShape = shape != nullptr;
+    if (!hasShape) {
+        b->ownShape = std::make_unique<btEmptyShape>();
+        shape = b->ownShape.get();
+    }
+
+    const bool kinematic = rb.isKinematic();
+    b->dynamic = !kinematic;
+    const float mass = kinematic ? 0.0f : std::max(rb.mass(), 1e-7f);
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+        if (hasShape) shape->calculateLocalInertia(mass, inertia);
+        else inertia = btVector3(1, 1, 1) * (0.1f * mass);  // a ball of radius 0.5
+    }
+    btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
+    info.m_startWorldTransform = pose;
+    info.m_linearDamping = bulletDamping(rb.drag(), stepLength_);
+    info.m_angularDamping = bulletDamping(rb.angularDrag(), stepLength_);
+    info.m_linearSleepingThreshold = kSleepLinear;
+    info.m_angularSleepingThreshold = kSleepAngular;
+    b->body = std::make_unique<btRigidBody>(info);
+    btRigidBody& body = *b->body;
+    body.setUserPointer(b.get());
+    body.setUserIndex(kBodyObject);
+    if (!rb.useGravity()) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    if (kinematic) {
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        body.setActivationState(DISABLE_DEACTIVATION);
+    }
+    if (hasShape) world_->addRigidBody(&body);
+    else world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, 0);  // collides with nothing
+    if (!rb.useGravity()) body.setGravity({0, 0, 0});
+
+    if (!kinematic) {
+        if (rb.continuous() && shape->isConvex() && single) {
+            const float r = innerRadius(*single->collider, g.builtScale);
+            body.setCcdMotionThreshold(r * 0.25f);
+            body.setCcdSweptSphereRadius(r);
+        }
+        body.setLinearVelocity(bt(rb.pendingVelocity_));
+        body.setAngularVelocity(bt(rb.pendingAngular_));
+        if (rb.pendingAngularImpulse_ != Vec3{}) body.applyTorqueImpulse(bt(rb.pendingAngularImpulse_));
+        rb.pendingAngularImpulse_ = {};
+        bodies_.push_back(&g);
+    }
+    rb.setBackend(b.get());
+    g.body = std::move(b);
+}
+
+// --- poses --------------------------------------------------------------------------------
+
+void BulletWorld::wake(RigidBody::Backend& b) {
+    if (b.dynamic && !b.body->isActive()) b.body->activate(true);
+}
+
+void BulletWorld::wakeBodiesNear(const btCollisionObject& moved) {
+    const btBroadphaseProxy* p = moved.getBroadphaseHandle();
+    if (!p) return;
+    for (PhysicsGroup* g : bodies_) {
+        btRigidBody& body = *g->body->body;
+        if (body.isActive() || !body.getBroadphaseHandle()) continue;
+        const btBroadphaseProxy* q = body.getBroadphaseHandle();
+        if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax)) body.activate(true);
+    }
+}
+
+// The scene moved the object: static and kinematic parts follow, a dynamic body is teleported
+// (no velocity comes of it, nothing is swept on the way).
+void BulletWorld::place(PhysicsGroup& g) {
+    SceneObject& o = *g.object;
+    const Vec3 pos = o.position();
+    const Quat rot = o.rotation();
+    for (auto& p : g.parts) {
+        if (!p->object) continue;
+        const btTransform t = poseOf(pos + rot * p->center, rot);
+        p->object->setWorldTransform(t);
+        p->object->setInterpolationWorldTransform(t);
+        world_->updateSingleAabb(p->object.get());
+        wakeBodiesNear(*p->object);  // a sleeping ball would not notice being pushed
+    }
+    if (g.body) {
+        btRigidBody& body = *g.body->body;
+        body.setCenterOfMassTransform(poseOf(pos, rot));
+        world_->updateSingleAabb(&body);
+        if (g.body->dynamic) body.activate(true);
+        else wakeBodiesNear(body);
+    }
+    g.syncedPose = o.poseVersion();
+}
+
+void BulletWorld::placeTriggersOfBody(PhysicsGroup& g) {
+    const btTransform& bodyPose = g.body->body->getWorldTransform();
+    for (auto& p : g.parts) {
+        if (!p->object) continue;
+        btTransform t = bodyPose;
+        t.setOrigin(bodyPose * bt(p->center));
+        p->object->setWorldTransform(t);
+        p->object->setInterpolationWorldTransform(t);
+        world_->updateSingleAabb(p->object.get());
+    }
+}
+
+void BulletWorld::flush() {
+    for (auto& gp : groups_) {
+        PhysicsGroup& g = *gp;
+        if (!g.built) {
+            build(g);
+            continue;
+        }
+        if (g.object->poseVersion() == g.syncedPose) continue;
+        const Vec3 s = g.object->lossyScale();
+        if (!(s == g.builtScale)) {
+            teardown(g);
+            build(g);
+            continue;
+        }
+        place(g);
+    }
+}
+
+void BulletWorld::writeBack() {
+    for (PhysicsGroup* g : bodies_) {
+        btRigidBody& body = *g->body->body;
+        if (!body.isActive()) continue;
+        const btTransform& t = body.getWorldTransform();
+        g->object->setPosition(vec(t.getOrigin()));
+        g->object->setRotation(quat(t.getRotation()));
+        g->syncedPose = g->object->poseVersion();
+        placeTriggersOfBody(*g);
+    }
+}
+
+// --- inside the Bullet step ----------------------------------------------------------------
+
+Collider* BulletWorld::colliderAt(const btCollisionObject* o, int childIndex) const {
+    if (o->getUserIndex() == kColliderObject) return static_cast<Collider::Backend*>(o->getUserPointer())->collider;
+    if (o->getUserIndex() != kBodyObject) return nullptr;
+    auto* b = static_cast<RigidBody::Backend*>(o->getUserPointer());
+    if (b->solids.empty()) return nullptr;
+    if (childIndex >= 0 && childIndex < int(b->solids.size())) return b->solids[size_t(childIndex)];
+    return b->solids[0];
+}
+
+void BulletWorld::beforeSolve(btContactSolverInfo& info) {
+    // Overlaps deeper than this come out slower than the body's maximum depenetration speed.
+    const btScalar erp = std::max(info.m_erp, info.m_erp2);
+    const btScalar depthPerSpeed = info.m_timeStep / erp;
+    auto maxDepen = [](const btCollisionObject* o) -> float {
+        if (o->getUserIndex() != kBodyObject) return INFINITY;
+        auto* b = static_cast<const RigidBody::Backend*>(o->getUserPointer());
+        return b->dynamic ? b->group->rigidBody->maxDepenetrationVelocity() : INFINITY;
+    };
+    const int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const float limit = std::min(maxDepen(m->getBody0()), maxDepen(m->getBody1()));
+        for (int k = 0; k < points; ++k) {
+            btManifoldPoint& p = m->getContactPoint(k);
+            const Collider* a = colliderAt(m->getBody0(), p.m_index0);
+            const Collider* b = colliderAt(m->getBody1(), p.m_index1);
+            if (a && b) {
+                // Materials combine by their average.
+                p.m_combinedRestitution = (a->bounciness() + b->bounciness()) * 0.5f;
+                p.m_combinedFriction = (a->friction() + b->friction()) * 0.5f;
+            }
+            if (std::isfinite(limit)) p.m_distance1 = std::max(p.m_distance1, -limit * depthPerSpeed);
+        }
+    }
+}
+
+void BulletWorld::beforeIntegrate() {
+    for (PhysicsGroup* g : bodies_) {
+        btRigidBody& body = *g->body->body;
+        const float cap = g->rigidBody->maxAngularVelocity();
+        const btScalar w = body.getAngularVelocity().length();
+        if (w > cap) body.setAngularVelocity(body.getAngularVelocity() * (std::max(cap, 0.0f) / w));
+    }
+}
+
+// --- the step -----------------------------------------------------------------------------
+
+void BulletWorld::step(float dt) {
+    if (dt <= 0) return;
+    stepLength_ = dt;
+    flush();
+    for (PhysicsGroup* g : bodies_) {
+        RigidBody& rb = *g->rigidBody;
+        RigidBody::Backend& b = *g->body;
+        if (rb.force_ != Vec3{} || rb.torque_ != Vec3{} || rb.angularAcceleration_ != Vec3{}) {
+            btVector3 torque = bt(rb.torque_);
+            if (rb.angularAcceleration_ != Vec3{})
+                torque += b.body->getInvInertiaTensorWorld().inverse() * bt(rb.angularAcceleration_);
+            b.body->applyCentralForce(bt(rb.force_));
+            b.body->applyTorque(torque);
+            b.body->activate(true);
+            rb.force_ = rb.torque_ = rb.angularAcceleration_ = {};
+        }
+        b.startVelocity = b.body->getLinearVelocity();
+        b.startAngular = b.body->getAngularVelocity();
+        b.startOrigin = b.body->getWorldTransform().getOrigin();
+    }
+    world_->stepSimulation(dt, 0);
+    writeBack();
+    collectContacts();
+    deliver();
+}
+
+Vec3 BulletWorld::pointVelocity(const btCollisionObject* o, const btVector3& p) const {
+    const RigidBody::Backend* b = nullptr;
+    if (o->getUserIndex() == kBodyObject) b = static_cast<const RigidBody::Backend*>(o->getUserPointer());
+    else if (o->getUserIndex() == kColliderObject)
+        b = static_cast<const Collider::Backend*>(o->getUserPointer())->group->body.get();
+    if (!b || !b->dynamic) return {};
+    return vec(b->startVelocity + b->startAngular.cross(p - b->startOrigin));
+}
+
+void BulletWorld::collectContacts() {
+    touchingNow_.clear();
+    const int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int points = m->getNumContacts();
+        if (points == 0) continue;
+        const btCollisionObject* oa = m->getBody0();
+        const btCollisionObject* ob = m->getBody1();
+        const bool trigger = !oa->hasContactResponse() || !ob->hasContactResponse();
+        for (int k = 0; k < points; ++k) {
+            const btManifoldPoint& p = m->getContactPoint(k);
+            const bool touches = trigger ? p.getDistance() < 0
+                                         : (p.getDistance() < kTouchSlop || p.getAppliedImpulse() > 0);
+            if (!touches) continue;
+            Collider* a = colliderAt(oa, p.m_index0);
+            Collider* b = colliderAt(ob, p.m_index1);
+            if (!a || !b || &a->object() == &b->object()) continue;
+            if (trigger && a->isTrigger() && b->isTrigger()) continue;
+            const Pair key = a < b ? Pair{a, b} : Pair{b, a};
+            if (!touchingNow_.insert(key).second || touching_.count(key)) continue;
+            Report r;
+            r.a = &a->object();
+            r.b = &b->object();
+            r.colliderA = a;
+            r.colliderB = b;
+            r.trigger = trigger;
+            const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+            r.point = vec(at);
+            r.normal = vec(p.m_normalWorldOnB);
+            r.relativeVelocity = pointVelocity(oa, at) - pointVelocity(ob, at);
+            reports_.push_back(std::move(r));
+        }
+    }
+    touching_.swap(touchingNow_);
+}
+
+namespace {
+// Calls fn on every component of obj that is still live and enabled when its turn comes.
+template <class Fn>
+void forEachReceiver(SceneObject& obj, std::vector<Ref<Component>>& scratch, Fn fn) {
+    scratch.clear();
+    for (auto& c : obj.components()) scratch.emplace_back(c.get());
+    for (auto& r : scratch) {
+        Component* c = r.get();
+        if (c && !c->destroyed() && c->enabledState()) fn(*c);
+    }
+}
+}  // namespace
+
+void BulletWorld::deliver() {
+    if (reports_.empty()) return;
+    std::vector<Report> reports;
+    reports.swap(reports_);
+    std::vector<Ref<Component>> scratch;
+    for (const Report& r : reports) {
+        if (r.trigger) {
+            if (SceneObject* a = r.a.get(); a && r.colliderB)
+                forEachReceiver(*a, scratch, [&](Component& c) {
+                    if (Collider* other = r.colliderB.get()) c.onTriggerEnter(*other);
+                });
+            if (SceneObject* b = r.b.get(); b && r.colliderA)
+                forEachReceiver(*b, scratch, [&](Component& c) {
+                    if (Collider* other = r.colliderA.get()) c.onTriggerEnter(*other);
+                });
+            continue;
+        }
+        if (SceneObject* a = r.a.get(); a && r.b) {
+            Collision info{r.b, r.colliderB.get(), r.relativeVelocity, r.point, r.normal};
+            forEachReceiver(*a, scratch, [&](Component& c) { c.onCollisionEnter(info); });
+        }
+        if (SceneObject* b = r.b.get(); b && r.a) {
+            Collision info{r.a, r.colliderA.get(), -r.relativeVelocity, r.point, -r.normal};
+            forEachReceiver(*b, scratch, [&](Component& c) { c.onCollisionEnter(info); });
+        }
+    }
+}
+
+// --- queries ------------------------------------------------------------------------------
+
+std::optional<RaycastHit> BulletWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance) {
+    const Vec3 d = direction.normalized();
+    if (d == Vec3{} || !(maxDistance > 0)) return std::nullopt;
+    flush();  // colliders added or moved since the last step are where the scene says
+
+    struct Closest final : btCollisionWorld::ClosestRayResultCallback {
+        using ClosestRayResultCallback::ClosestRayResultCallback;
+        int child = -1;
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            return o->hasContactResponse() && ClosestRayResultCallback::needsCollision(proxy);
+        }
+        btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+            child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+            return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+        }
+    };
+    const btVector3 from = bt(origin), to = bt(origin + d * maxDistance);
+    Closest cb(from, to);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit()) return std::nullopt;
+    Collider* c = colliderAt(cb.m_collisionObject, cb.child);
+    if (!c) return std::nullopt;
+    RaycastHit hit;
+    hit.collider = c;
+    hit.object = &c->object();
+    hit.point = vec(cb.m_hitPointWorld);
+    hit.normal = vec(cb.m_hitNormalWorld.normalized());
+    hit.distance = float(cb.m_closestHitFraction) * maxDistance;
+    return hit;
+}
+
+std::unique_ptr<PhysicsWorld> createBulletWorld(Engine& engine) { return std::make_unique<BulletWorld>(engine); }
+
 }  // namespace swish

@@ -34,6 +34,11 @@ public:
     void setMaxAngularVelocity(float w);
     float maxDepenetrationVelocity() const { return maxDepenetrationVelocity_; }
     void setMaxDepenetrationVelocity(float v);
+    // Linear and angular drag: the speed loses drag x step of itself per physics step.
+    float drag() const { return drag_; }
+    void setDrag(float d);
+    float angularDrag() const { return angularDrag_; }
+    void setAngularDrag(float d);
 
     // Force and Acceleration act over the next physics step and are then cleared; Impulse and
     // VelocityChange act at once.
@@ -49,6 +54,7 @@ public:
     void setBackend(Backend* b) { backend_ = b; }
 
 private:
+    friend class BulletWorld;
     float mass_ = 1;
     bool useGravity_ = true;
     bool isKinematic_ = false;
@@ -57,7 +63,13 @@ private:
     float angularDrag_ = 0.05f;
     float maxAngularVelocity_ = 7;
     float maxDepenetrationVelocity_ = 1e10f;
+    // Kept while no Bullet body exists (before the first step, while disabled) and applied when
+    // one is built.
     Vec3 pendingVelocity_{}, pendingAngular_{};
+    Vec3 pendingAngularImpulse_{};
+    // Force-mode accumulators, handed to the next physics step and then cleared.
+    Vec3 force_{}, torque_{};
+    Vec3 angularAcceleration_{};  // turned into torque through the body's inertia at the step
     Backend* backend_ = nullptr;
 };
 

@@ -21,12 +21,15 @@ void Scheduler::clear() {
         if (e.h) e.h.destroy();
     seqs_.clear();
     invokes_.clear();
+    dirty_ = false;
 }
 
 void Scheduler::file(Entry& e) {
     e.wait = e.h.promise().wait;
     e.h.promise().wait = {};
-    e.frame = time_.frameCount();
+    // Between frames counts as the end of the frame just run, so that a sequence started from
+    // outside (the runner, a test) and waiting for the next frame resumes in the coming one.
+    e.frame = time_.inFrame() ? time_.frameCount() : time_.frameCount() - 1;
     e.filedPhase = phase_;
     switch (e.wait.kind) {
         case WaitKind::ScaledSeconds: e.due = time_.timeAsDouble() + e.wait.seconds; break;
@@ -43,14 +46,20 @@ void Scheduler::run(Entry& e) {
         e.h.destroy();
         e.h = {};
         e.dead = true;
+        dirty_ = true;
     } else {
         file(e);
     }
 }
 
 void Scheduler::start(Component& owner, Sequence seq) {
+    if (!seq.valid()) return;
+    if (owner.destroyed() || !owner.enabledState()) {
+        // Nothing would ever stop it: sequences end on deactivation, which has already happened.
+        owner.engine().log().warning("sequence not started: '" + owner.name() + "' is inactive");
+        return;  // `seq` destroys the unstarted frame
+    }
     Sequence::Handle h = seq.release();
-    if (!h) return;
     ++depth_;  // no sweeping while an index into seqs_ is held
     seqs_.push_back(Entry{Ref<Component>(owner), &owner, h, {}, 0, 0, nextOrder_++, false, 0});
     // Resume through a local copy: the sequence may start others, growing the vector.
@@ -65,17 +74,20 @@ void Scheduler::start(Component& owner, Sequence seq) {
 }
 
 void Scheduler::stopFor(const Component& owner) {
+    bool found = false;
     for (auto& e : seqs_) {
         if (e.ownerKey != &owner || e.dead) continue;
         if (e.h) e.h.destroy();
         e.h = {};
         e.dead = true;
+        found = true;
     }
+    dirty_ |= found;
     // A sequence that is running right now (it deactivated its own object) is destroyed once
     // it suspends; destroying a running coroutine frame would be undefined.
     for (Entry* r : running_)
         if (r->ownerKey == &owner) r->dead = true;
-    sweepIfIdle();
+    if (found) sweepIfIdle();
 }
 
 void Scheduler::invoke(Component& owner, std::string method, float delay) {
@@ -85,11 +97,15 @@ void Scheduler::invoke(Component& owner, std::string method, float delay) {
 
 void Scheduler::cancelInvokes(const Component& owner) {
     for (auto& i : invokes_)
-        if (i.ownerKey == &owner) i.ownerKey = nullptr;
+        if (i.ownerKey == &owner) {
+            i.ownerKey = nullptr;
+            dirty_ = true;
+        }
 }
 
 void Scheduler::sweepIfIdle() {
-    if (depth_ > 0) return;
+    if (depth_ > 0 || !dirty_) return;
+    dirty_ = false;
     seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](const Entry& e) { return e.dead; }), seqs_.end());
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const Invoke& i) { return !i.ownerKey; }),
                    invokes_.end());
@@ -107,6 +123,7 @@ void Scheduler::resumeWhere(Pred pred) {
             seqs_[i].h.destroy();
             seqs_[i].h = {};
             seqs_[i].dead = true;
+            dirty_ = true;
             continue;
         }
         if (!pred(seqs_[i])) continue;
@@ -148,13 +165,16 @@ void Scheduler::resumeFrame() {
         if (invokes_[a].due != invokes_[b].due) return invokes_[a].due < invokes_[b].due;
         return invokes_[a].order < invokes_[b].order;
     });
-    std::vector<Invoke> fire;
+    // Indices stay valid: nothing is swept while depth_ > 0, new calls only append. A call
+    // cancelled by an earlier one in this pass must not fire.
     for (size_t i : due) {
-        fire.push_back(invokes_[i]);
-        invokes_[i].ownerKey = nullptr;
-    }
-    for (auto& inv : fire) {
-        if (Component* c = inv.owner.get()) c->engine().callMethod(*c, inv.method);
+        Invoke& inv = invokes_[i];
+        if (!inv.ownerKey) continue;
+        inv.ownerKey = nullptr;
+        dirty_ = true;
+        Component* c = inv.owner.get();
+        std::string method = std::move(inv.method);
+        if (c) c->engine().callMethod(*c, method);
     }
     --depth_;
     sweepIfIdle();

@@ -65,6 +65,7 @@ private:
     uint64_t nextOrder_ = 0;
     uint64_t phase_ = 0;
     int depth_ = 0;
+    bool dirty_ = false;  // some entry is dead or cancelled and waits for a sweep
     std::vector<Entry*> running_;
 };
 

@@ -20,7 +20,9 @@ void Time::setTimeScale(float s) {
 }
 
 void Time::beginFrame(double dt) {
-    dt = std::clamp(dt, 0.0, static_cast<double>(kMaxFrameTime));
+    inFrame_ = true;
+    if (!(dt > 0)) dt = 0;  // negative or NaN frame times (a clock glitch) count as no time
+    dt = std::min(dt, static_cast<double>(kMaxFrameTime));
     unscaledDt_ = dt;
     scaledDt_ = dt * timeScale_;
     realTime_ += dt;

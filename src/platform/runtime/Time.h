@@ -26,7 +26,10 @@ public:
     void setTimeScale(float s);
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
+    // The frame being run; between frames, the number of the next one (= frames run so far).
     int64_t frameCount() const { return frame_; }
+    // True from the start of a frame's time phase to the end of its destruction phase.
+    bool inFrame() const { return inFrame_; }
     bool inFixedStep() const { return inFixedStep_; }
 
     // Engine side.
@@ -35,7 +38,10 @@ public:
     void setInFixedStep(bool on) { inFixedStep_ = on; }
     bool hasFixedStep() const;
     void consumeFixedStep();
-    void endFrame() { ++frame_; }
+    void endFrame() {
+        ++frame_;
+        inFrame_ = false;
+    }
 
 private:
     double scaledDt_ = 0, unscaledDt_ = 0, smoothDt_ = 0;
@@ -45,6 +51,7 @@ private:
     int targetFrameRate_ = -1;
     int64_t frame_ = 0;
     bool inFixedStep_ = false;
+    bool inFrame_ = false;
     bool smoothSeeded_ = false;
     Trace* trace_ = nullptr;
 };

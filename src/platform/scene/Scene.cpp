@@ -62,23 +62,24 @@ void Scene::destroyDue() {
         return false;
     });
     pendingDestroy_.erase(it, pendingDestroy_.end());
-    for (auto& r : due) {
-        SceneObject* o = r.get();
-        if (!o) continue;  // already gone with a parent destroyed earlier in this pass
-        if (engine_.trace().enabled())
-            engine_.trace().emit("destroy", {{"obj", o->name()}, {"id", o->instanceId()}, {"tag", o->tag()}});
-        destroyTree(*o);
-    }
+    for (auto& r : due)
+        if (SceneObject* o = r.get()) destroyImmediate(*o);  // else gone with an earlier parent
 }
 
-void Scene::destroyImmediate(SceneObject& obj) { destroyTree(obj); }
+void Scene::destroyImmediate(SceneObject& obj) {
+    if (obj.destroyPending_) return;  // already on its way out (a teardown callback asked again)
+    if (engine_.trace().enabled())
+        engine_.trace().emit("destroy", {{"obj", obj.name()}, {"id", obj.instanceId()}, {"tag", obj.tag()}});
+    destroyTree(obj);
+}
 
 void Scene::destroyTree(SceneObject& root) {
     std::vector<SceneObject*> tree;
     root.collectTree(tree, true);
     for (SceneObject* o : tree) o->destroyPending_ = true;
+    // By index: a teardown callback may add to the list it is called from.
     for (SceneObject* o : tree)
-        for (auto& c : o->components_) engine_.unregisterComponent(*c);
+        for (size_t i = 0; i < o->components_.size(); ++i) engine_.unregisterComponent(*o->components_[i]);
     if (root.parent_) {
         auto& sib = root.parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), &root), sib.end());
@@ -93,7 +94,11 @@ void Scene::destroyTree(SceneObject& root) {
 }
 
 void Scene::clear() {
-    for (SceneObject* r : roots()) destroyTree(*r);
+    // Through handles: a teardown callback may destroy another root at once.
+    std::vector<Ref<SceneObject>> rs;
+    for (SceneObject* r : roots()) rs.emplace_back(r);
+    for (auto& r : rs)
+        if (SceneObject* o = r.get(); o && !o->destroyPending_) destroyTree(*o);
     objects_.clear();
     pendingDestroy_.clear();
     assets_.clear();

@@ -59,6 +59,12 @@ void SceneObject::setActive(bool on) {
     engine_->refreshActivation(*this);
 }
 
+void SceneObject::setAuthoredActive(bool on) {
+    if (on == activeSelf_) return;
+    activeSelf_ = on;
+    engine_->refreshActivation(*this);
+}
+
 Vec3 SceneObject::position() const {
     return parent_ ? parent_->transformPoint(localPos_) : localPos_;
 }

@@ -41,6 +41,9 @@ public:
     bool activeSelf() const { return activeSelf_; }
     bool activeInHierarchy() const;
     void setActive(bool on);
+    // The flag as authored, for objects being built (scene files, template copies): no
+    // "active" trace event, since nothing changed state.
+    void setAuthoredActive(bool on);
     bool destroyed() const { return destroyPending_; }
 
     // --- transform: local ---

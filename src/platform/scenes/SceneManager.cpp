@@ -1,12 +1,176 @@
-// TEMPORARY scaffold; the scene-file module replaces this file with the loader.
 #include "platform/scenes/SceneManager.h"
 
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "platform/runtime/Engine.h"
+#include "platform/scenes/JsonText.h"
+#include "platform/ui/Widgets.h"
+
 namespace swish {
+
+namespace {
+// Scene names map to files under scenes/, so they must not be able to name anything else.
+bool plainName(std::string_view n) {
+    if (n.empty()) return false;
+    for (char c : n)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-')) return false;
+    return true;
+}
+
+bool readFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+}  // namespace
+
+nlohmann::json sceneLabels(const Scene& scene) {
+    nlohmann::json labels = nlohmann::json::object();
+    for (auto& o : scene.objects())
+        if (Text* t = o->getComponent<Text>(); t && !labels.contains(o->name())) labels[o->name()] = t->text();
+    return labels;
+}
+
 SceneManager::SceneManager(Engine& e) : engine_(e) {}
 SceneManager::~SceneManager() = default;
-void SceneManager::setAssetsDir(std::string d) { assetsDir_ = std::move(d); }
-void SceneManager::load(std::string name) { pending_ = std::move(name); hasPending_ = true; }
-void SceneManager::load(int) {}
-int SceneManager::activeBuildIndex() const { return -1; }
-void SceneManager::processPending() { hasPending_ = false; }
+
+bool SceneManager::refuse(std::string message) {
+    failed_ = true;
+    error_ = std::move(message);
+    return false;
+}
+
+void SceneManager::setAssetsDir(std::string dir) {
+    assetsDir_ = std::move(dir);
+    buildList_.clear();
+    const std::string file = assetsDir_ + "/scenes/index.json";
+    std::string text, err;
+    if (!readFile(file, text)) {
+        refuse(file + ": cannot read the build list");
+        return;
+    }
+    ordered_json doc;
+    if (!parseJsonText(text, file, doc, err)) {
+        refuse(err);
+        return;
+    }
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array()) {
+        refuse(dataError(file, "", "expected {\"scenes\": [names in build order]}"));
+        return;
+    }
+    const ordered_json& list = doc["scenes"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const std::string path = "/scenes" + jsonPointerIndex(i);
+        if (!list[i].is_string() || !plainName(list[i].get<std::string>())) {
+            buildList_.clear();
+            refuse(dataError(file, path, "expected a scene name (letters, digits, '_' and '-')"));
+            return;
+        }
+        const std::string name = list[i].get<std::string>();
+        if (buildIndexOf(name) >= 0) {
+            buildList_.clear();
+            refuse(dataError(file, path, "scene '" + name + "' is listed twice"));
+            return;
+        }
+        buildList_.push_back(name);
+    }
+}
+
+int SceneManager::buildIndexOf(std::string_view name) const {
+    for (size_t i = 0; i < buildList_.size(); ++i)
+        if (buildList_[i] == name) return int(i);
+    return -1;
+}
+
+std::string SceneManager::scenePath(std::string_view name) const {
+    return assetsDir_ + "/scenes/" + std::string(name) + ".json";
+}
+
+void SceneManager::load(std::string name) {
+    pending_ = std::move(name);
+    pendingByIndex_ = false;
+    hasPending_ = true;
+}
+
+void SceneManager::load(int buildIndex) {
+    pendingIndex_ = buildIndex;
+    pendingByIndex_ = true;
+    hasPending_ = true;
+}
+
+int SceneManager::activeBuildIndex() const { return engine_.scene().buildIndex(); }
+
+void SceneManager::processPending() {
+    if (!hasPending_) return;
+    hasPending_ = false;
+    if (pendingByIndex_) {
+        if (pendingIndex_ < 0 || pendingIndex_ >= int(buildList_.size())) {
+            refuse("no scene with build index " + std::to_string(pendingIndex_) + " (the build list has " +
+                   std::to_string(buildList_.size()) + ")");
+            return;
+        }
+        loadNow(buildList_[size_t(pendingIndex_)]);
+    } else {
+        loadNow(pending_);
+    }
+}
+
+bool SceneManager::readScene(std::string_view name, std::string& text, std::string& file) {
+    const int index = buildIndexOf(name);
+    if (index < 0)
+        return refuse("no scene named '" + std::string(name) + "' in the build list (" + assetsDir_ +
+                      "/scenes/index.json)");
+    file = scenePath(name);
+    if (!readFile(file, text)) return refuse(file + ": cannot read the scene file");
+    return true;
+}
+
+bool SceneManager::loadNow(std::string_view name) {
+    std::string text, file;
+    if (!readScene(name, text, file)) return false;
+    return loadText(text, file, std::string(name), buildIndexOf(name));
+}
+
+bool SceneManager::loadText(std::string_view text, const std::string& file, std::string name, int index) {
+    auto def = std::make_shared<SceneDef>();
+    std::string err;
+    if (!compileScene(engine_, text, file, overrides_, *def, err)) return refuse(std::move(err));
+    engine_.resetScene();
+    engine_.scene().setIdentity(std::move(name), index);
+    buildScene(engine_, std::move(def));
+    traceLoaded();
+    return true;
+}
+
+bool SceneManager::checkOverrides() {
+    if (overrides_.empty()) return true;
+    std::vector<bool> held(overrides_.size(), false);
+    for (const std::string& name : buildList_) {
+        std::string text, file, err;
+        if (!readScene(name, text, file)) return false;
+        SceneDef def;
+        std::vector<bool> matched;
+        if (!compileScene(engine_, text, file, overrides_, def, err, &matched)) return refuse(std::move(err));
+        for (size_t i = 0; i < held.size(); ++i) held[i] = held[i] || matched[i];
+    }
+    for (size_t i = 0; i < held.size(); ++i)
+        if (!held[i])
+            return refuse("--set " + overrides_[i].text + ": no scene of the build list holds an object named '" +
+                          overrides_[i].object + "'");
+    return true;
+}
+
+void SceneManager::traceLoaded() {
+    Trace& trace = engine_.trace();
+    if (!trace.enabled()) return;
+    trace.emit("scene", {{"name", engine_.scene().name()},
+                         {"index", engine_.scene().buildIndex()},
+                         {"labels", sceneLabels(engine_.scene())}});
+}
+
 }  // namespace swish

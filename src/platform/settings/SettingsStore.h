@@ -1,6 +1,17 @@
 #pragma once
 // Persisted key-value store of integers and floats, written through on every write.
-// (Interface fixed; implementation in SettingsStore.cpp.)
+//
+// The file is one JSON object of numbers. Every write replaces it atomically (a temporary file
+// in the same folder, flushed to disk, renamed over the old one), so a crash at any moment
+// leaves the old or the new file whole. A file that does not parse, or holds anything but
+// numbers in an object, is moved aside to "<file>.bad" (or ".bad1", ".bad2"... when taken),
+// reported once as a warning, and the store starts empty. A write that cannot reach the disk
+// logs one warning (again only after a later write has succeeded) and keeps the value in
+// memory.
+//
+// Integers are stored as integers, floats as the shortest decimal that reads back as the same
+// float. getInt of a float value truncates towards zero (clamped to the int range); getFloat of
+// an integer value is that integer as a float.
 #include <string>
 #include <string_view>
 
@@ -14,13 +25,19 @@ public:
     // An empty path keeps the store in memory only (tests).
     SettingsStore(std::string path, Log& log, Trace& trace);
     ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     int getInt(std::string_view key, int def = 0) const;
     float getFloat(std::string_view key, float def = 0) const;
     bool hasKey(std::string_view key) const;
     void setInt(std::string_view key, int v);
+    // Non-finite values cannot be stored (JSON has no form for them): warned about, ignored.
     void setFloat(std::string_view key, float v);
     const std::string& path() const { return path_; }
+    // False for an in-memory store, and when the existing file could not be read or moved
+    // aside (writing would destroy it).
+    bool persistent() const;
 
 private:
     struct Impl;

@@ -16,9 +16,27 @@ struct Rect {
 
 enum class Axis : int32_t { Horizontal = 0, Vertical = 1 };
 
+// An authored 2-vector that remembers whether the scene gave it (the transform's own position
+// holds where it did not).
+struct AuthoredVec2 {
+    Vec2 value{};
+    bool set = false;
+};
+template <>
+struct FieldTraits<AuthoredVec2> {
+    static const char* typeName() { return FieldTraits<Vec2>::typeName(); }
+    static FieldError check(const json& j, const RefResolver& r) { return FieldTraits<Vec2>::check(j, r); }
+    static void apply(AuthoredVec2& m, const json& j, const RefResolver& r) {
+        FieldTraits<Vec2>::apply(m.value, j, r);
+        m.set = true;
+    }
+};
+
+class Canvas;
+
 class RectTransform final : public Component {
 public:
-    explicit RectTransform(SceneObject& o) : Component(o) {}
+    explicit RectTransform(SceneObject& o);
     static void reflect(TypeBuilder<RectTransform>& b);
 
     Vec2 anchorMin() const { return anchorMin_; }
@@ -42,11 +60,24 @@ public:
     // The same rectangle in screen pixels (origin bottom-left).
     Rect screenRect() const;
 
+    // This rectangle in its own object's local space (pivot at the origin); a canvas object's
+    // rectangle is the whole canvas with its origin at the bottom-left corner.
+    Rect localRect() const;
+    // The canvas this rectangle lies on (nearest above it, itself included); may be null.
+    Canvas* canvas() const;
+
     void onEnable() override;
+    // Puts the object where the authored anchored position says (once; the UI system calls it
+    // for objects that start inactive, before anything else reads their position).
+    void applyAuthoredPlacement();
 
 private:
+    Vec2 parentSize() const;
+    Rect parentRect() const;  // in the parent object's local space
+    Vec2 anchorReference() const;
+
     Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f}, sizeDelta_{100, 100};
-    Vec2 authoredAnchoredPos_{};  // applied on first enable, then kept in the transform
+    AuthoredVec2 authoredAnchoredPos_;  // applied once, then kept in the transform
     bool placed_ = false;
 };
 
@@ -62,6 +93,10 @@ public:
     float scaleFactor() const;
     // Canvas size in canvas units for the current screen (one side is the reference).
     Vec2 size() const;
+
+    // The same for a screen size and reference, without a canvas object.
+    static float scaleFactorFor(Vec2 screen, Vec2 reference);
+    static Vec2 sizeFor(Vec2 screen, Vec2 reference);
 };
 
 }  // namespace swish

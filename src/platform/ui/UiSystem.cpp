@@ -1,17 +1,208 @@
-// TEMPORARY scaffold so the core links; the UI module replaces this file.
 #include "platform/ui/UiSystem.h"
 
+#include <algorithm>
+#include <limits>
+#include <vector>
+
 #include "platform/Platform.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Widgets.h"
 
 namespace swish {
-struct UiSystem::Impl {};
-UiSystem::UiSystem(Engine& e) : engine_(e), impl_(new Impl) {}
+
+namespace {
+// Fades count as complete this close to their end: 60 frames of 1/60 s add up to one second
+// only within rounding.
+constexpr double kFadeSlack = 1e-6;
+
+bool isHitTarget(const SceneObject& o) {
+    bool rect = false, target = false;
+    for (auto& c : o.components()) {
+        Component* p = c.get();
+        if (p->destroyed()) continue;
+        if (dynamic_cast<RectTransform*>(p)) rect = true;
+        else if (dynamic_cast<Button*>(p) || dynamic_cast<Slider*>(p)) target = true;
+        else if (auto* img = dynamic_cast<Image*>(p); img && img->raycastTarget) target = true;
+    }
+    return rect && target;
+}
+
+Component* controlOn(const SceneObject& o) {
+    if (auto* b = o.getComponent<Button>()) return b;
+    if (auto* s = o.getComponent<Slider>()) return s;
+    return nullptr;
+}
+}  // namespace
+
+struct UiSystem::Impl {
+    enum class Fade { None, Out, In };
+
+    std::vector<Ref<RectTransform>> unplaced;
+    Vec2 lastScreen{};
+
+    Ref<Component> pressed;
+
+    Fade fade = Fade::None;
+    std::string fadeScene;
+    Color fadeColor = Color::clear();
+    float fadeSpeed = 1;  // infinity: at once
+    double fadeStamp = 0;
+    float fadeAlpha = 0;
+    std::function<void(const std::string&)> loader;
+
+    void visit(const SceneObject& o, int32_t sort, Vec2 p, const SceneObject*& best, int32_t& bestSort) const {
+        if (!o.activeSelf() || o.isTemplate() || o.destroyed()) return;
+        if (const auto* c = o.getComponent<Canvas>()) sort = c->sortOrder;
+        if (isHitTarget(o)) {
+            const auto* rt = o.getComponent<RectTransform>();
+            // Later in the walk is drawn later, so it is on top among equal sort orders.
+            if (rt->screenRect().contains(p) && (!best || sort >= bestSort)) {
+                best = &o;
+                bestSort = sort;
+            }
+        }
+        for (const SceneObject* ch : o.children()) visit(*ch, sort, p, best, bestSort);
+    }
+};
+
+UiSystem::UiSystem(Engine& e) : engine_(e), impl_(new Impl) { impl_->lastScreen = e.screenSize(); }
+
 UiSystem::~UiSystem() { delete impl_; }
-void UiSystem::processPointer() {}
-void UiSystem::update() {}
-bool UiSystem::screenCenterOf(std::string_view, Vec2&) const { return false; }
-void UiSystem::fadeToScene(std::string, Color, float) {}
-bool UiSystem::fading() const { return false; }
-Color UiSystem::fadeCover() const { return Color::clear(); }
-void registerUiComponents(ComponentRegistry&) {}
+
+void UiSystem::rectCreated(RectTransform& rt) { impl_->unplaced.emplace_back(rt); }
+
+void UiSystem::setSceneLoader(std::function<void(const std::string&)> loader) { impl_->loader = std::move(loader); }
+
+Component* UiSystem::controlAt(Vec2 screen) const {
+    const SceneObject* best = nullptr;
+    int32_t bestSort = std::numeric_limits<int32_t>::min();
+    for (const auto& o : engine_.scene().objects())
+        if (!o->parent()) impl_->visit(*o, 0, screen, best, bestSort);
+    for (const SceneObject* o = best; o; o = o->parent())
+        if (Component* c = controlOn(*o)) return c;
+    return nullptr;  // a plain image on top takes the press and does nothing with it
+}
+
+void UiSystem::processPointer() {
+    Impl& m = *impl_;
+
+    // A new screen size keeps every rectangle's anchored position: read them all under the
+    // old size, parents first, and write them back under the new one.
+    const Vec2 screen = engine_.screenSize();
+    if (!(screen == m.lastScreen)) {
+        std::vector<std::pair<RectTransform*, Vec2>> keep;
+        engine_.setScreenSize(m.lastScreen);
+        for (const auto& o : engine_.scene().objects()) {
+            if (o->parent()) continue;
+            std::vector<SceneObject*> tree;
+            o->collectTree(tree, true);
+            for (SceneObject* t : tree)
+                if (auto* rt = t->getComponent<RectTransform>()) keep.emplace_back(rt, rt->anchoredPosition());
+        }
+        engine_.setScreenSize(screen);
+        for (auto& [rt, p] : keep) rt->setAnchoredPosition(p);
+        m.lastScreen = screen;
+    }
+
+    if (!m.unplaced.empty()) {
+        std::vector<Ref<RectTransform>> todo;
+        todo.swap(m.unplaced);
+        for (auto& r : todo)
+            if (RectTransform* rt = r.get()) rt->applyAuthoredPlacement();
+    }
+
+    for (const PointerEvent& e : engine_.input().pointerEvents()) {
+        switch (e.kind) {
+            case PointerEvent::Kind::Down: {
+                m.pressed = controlAt(e.position);
+                if (auto* s = dynamic_cast<Slider*>(m.pressed.get())) s->pointerDown(e.position);
+                break;
+            }
+            case PointerEvent::Kind::Move:
+                if (auto* s = dynamic_cast<Slider*>(m.pressed.get()); s && s->enabledState()) s->pointerDrag(e.position);
+                break;
+            case PointerEvent::Kind::Up: {
+                Component* p = m.pressed.get();
+                m.pressed.reset();
+                if (auto* s = dynamic_cast<Slider*>(p)) {
+                    if (s->enabledState()) s->pointerUp(e.position);
+                } else if (auto* b = dynamic_cast<Button*>(p)) {
+                    // A click is a press and a release on the same button.
+                    if (b->enabledState() && controlAt(e.position) == b) b->click();
+                }
+                break;
+            }
+        }
+    }
+}
+
+void UiSystem::update() {
+    Impl& m = *impl_;
+    if (m.fade == Impl::Fade::None) return;
+    const double elapsed = engine_.time().realtimeAsDouble() - m.fadeStamp;
+    const bool instant = m.fadeSpeed == std::numeric_limits<float>::infinity();
+    const double covered = instant ? 1.0 : m.fadeSpeed * elapsed;
+    if (m.fade == Impl::Fade::Out) {
+        if (covered + kFadeSlack >= 1) {
+            m.fadeAlpha = 1;
+            m.fade = Impl::Fade::In;
+            m.fadeStamp = engine_.time().realtimeAsDouble();
+            if (m.loader) m.loader(m.fadeScene);
+            else engine_.scenes().load(m.fadeScene);
+        } else {
+            m.fadeAlpha = static_cast<float>(covered);
+        }
+    } else if (covered + kFadeSlack >= 1 && elapsed > 0) {
+        m.fadeAlpha = 0;
+        m.fade = Impl::Fade::None;
+    } else {
+        m.fadeAlpha = static_cast<float>(1 - covered);
+    }
+}
+
+bool UiSystem::screenCenterOf(std::string_view objectName, Vec2& out) const {
+    const SceneObject* o = engine_.scene().find(objectName);
+    const auto* rt = o ? o->getComponent<RectTransform>() : nullptr;
+    if (!rt) return false;
+    out = rt->screenRect().center();
+    return true;
+}
+
+void UiSystem::fadeToScene(std::string scene, Color color, float speed) {
+    Impl& m = *impl_;
+    if (m.fade != Impl::Fade::None) return;
+    m.fade = Impl::Fade::Out;
+    m.fadeScene = std::move(scene);
+    m.fadeColor = color;
+    m.fadeSpeed = speed > 0 ? speed : std::numeric_limits<float>::infinity();
+    m.fadeStamp = engine_.time().realtimeAsDouble();
+    m.fadeAlpha = 0;
+}
+
+bool UiSystem::fading() const { return impl_->fade != Impl::Fade::None; }
+
+Color UiSystem::fadeCover() const {
+    const Impl& m = *impl_;
+    if (m.fade == Impl::Fade::None) return Color::clear();
+    Color c = m.fadeColor;
+    c.a *= m.fadeAlpha;
+    return c;
+}
+
+void registerUiComponents(ComponentRegistry& r) {
+    r.add<RectTransform>("RectTransform");
+    r.add<Canvas>("Canvas");
+    r.add<Text>("Text");
+    r.add<Image>("Image");
+    r.add<CanvasGroup>("CanvasGroup");
+    r.add<Slider>("Slider");
+    r.add<Button>("Button");
+    r.add<LayoutElement>("LayoutElement");
+    r.add<SpriteRenderer>("SpriteRenderer");
+    r.add<MeshRenderer>("MeshRenderer");
+    r.add<ParticleSystem>("ParticleSystem");
+}
+
 }  // namespace swish

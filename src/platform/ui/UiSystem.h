@@ -1,6 +1,7 @@
 #pragma once
 // User-interface service: canvas scaling, pointer routing to buttons and sliders (the topmost
 // active control under the pointer wins), and the screen fader used by scene transitions.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace swish {
 
 class Engine;
 class SceneObject;
+class Component;
+class RectTransform;
 
 class UiSystem {
 public:
@@ -28,6 +31,18 @@ public:
     bool fading() const;
     // Colour of the full-screen cover to draw now (alpha 0 when none).
     Color fadeCover() const;
+    // How a transition loads its scene; by default engine.scenes().load(name). Tests put a
+    // double here.
+    void setSceneLoader(std::function<void(const std::string&)> loader);
+
+    // The control (button or slider) a press at this screen point reaches: the topmost hit
+    // target there (later in the hierarchy is on top; a higher canvas sort order above
+    // that), passed up to the nearest control at or above it. Null when nothing takes it.
+    Component* controlAt(Vec2 screen) const;
+
+    // RectTransform side: new rectangles get their authored placement before the next
+    // frame's components run, also when they start inactive.
+    void rectCreated(RectTransform& rt);
 
 private:
     struct Impl;

@@ -3,6 +3,7 @@
 // particle effect, and the mesh renderer that gives 3D objects a look.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/math/Vec.h"
 #include "platform/runtime/Component.h"
@@ -70,9 +71,15 @@ public:
     void pointerDown(Vec2 screen);
     void pointerDrag(Vec2 screen);
 
+    void pointerUp(Vec2 screen);
+    bool dragging() const { return dragging_; }
+
 private:
     float valueFromScreen(Vec2 screen) const;
+    Rect trackRect() const;
     float value_ = 0;
+    float dragOffset_ = 0;  // pointer x minus handle x at the press, in pixels
+    bool dragging_ = false;
 };
 
 class Button final : public Component {
@@ -104,13 +111,19 @@ public:
     static constexpr const char* kKind = "material";
     Material(ObjectTable& t, std::string name) : Asset(t, std::move(name)) {}
     const char* kind() const override { return kKind; }
+    // The main colour; the colour property named kMainColor reads and writes it.
+    static constexpr const char* kMainColor = "_Color";
     Color color = Color::white();
     void setFloat(const std::string& prop, float v) { floats_[prop] = v; }
-    float getFloat(const std::string& prop) const;
+    float getFloat(const std::string& prop) const;  // 0 when absent
     bool hasFloat(const std::string& prop) const { return floats_.count(prop) > 0; }
+    void setColor(const std::string& prop, Color c);
+    Color getColor(const std::string& prop) const;  // white when absent
+    bool hasColor(const std::string& prop) const;
 
 private:
     std::map<std::string, float> floats_;
+    std::map<std::string, Color> colors_;
 };
 
 enum class MeshShape : int32_t { Cube = 0, Sphere = 1, Cylinder = 2, Torus = 3, Plane = 4 };
@@ -137,10 +150,20 @@ public:
     float speed = 3;
     void play();  // traces "particles"
     bool isPlaying() const;
-    float age() const;  // seconds since the last play
+    float age() const;  // scaled seconds since the last play; -1 before the first
+
+    // The burst as it stands now, in world space: each particle flies out from where the
+    // effect was played along its own fixed direction, slowing down and fading out over
+    // `duration`. Empty when not playing. The same every run.
+    struct Particle {
+        Vec3 position;
+        float alpha;
+    };
+    void particles(std::vector<Particle>& out) const;
 
 private:
     double startedAt_ = -1;
+    Vec3 origin_{};
 };
 
 }  // namespace swish

@@ -1,0 +1,75 @@
+#include "app/TraceWriter.h"
+
+#include <charconv>
+#include <cstdlib>
+
+#include "platform/runtime/Engine.h"
+#include "platform/scenes/SceneManager.h"
+
+namespace swish {
+
+TraceWriter::~TraceWriter() {
+    if (!out_) return;
+    std::fflush(out_);
+    if (owned_) std::fclose(out_);
+}
+
+bool TraceWriter::open(const std::string& path, std::string& error) {
+    if (path == "-") {
+        out_ = stdout;
+        owned_ = false;
+        return true;
+    }
+    out_ = std::fopen(path.c_str(), "w");
+    owned_ = out_ != nullptr;
+    if (!out_) error = "cannot write '" + path + "'";
+    return out_ != nullptr;
+}
+
+void TraceWriter::attach(Engine& engine) {
+    engine.trace().setSink([this](const nlohmann::json& j) {
+        // Text from components is not guaranteed to be valid UTF-8; never let it stop a run.
+        line_ = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        line_ += '\n';
+        std::fwrite(line_.data(), 1, line_.size(), out_);
+    });
+}
+
+void TraceWriter::flush() {
+    if (out_) std::fflush(out_);
+}
+
+namespace {
+// The double that prints as the float's shortest decimal (0.1, not 0.10000000149011612).
+double shortest(float v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf - 1, v);
+    *res.ptr = '\0';
+    return std::strtod(buf, nullptr);
+}
+}  // namespace
+
+void tracePoses(Engine& engine, const std::vector<std::string>& names) {
+    Trace& trace = engine.trace();
+    if (!trace.enabled()) return;
+    for (const std::string& n : names) {
+        SceneObject* o = engine.scene().find(n);
+        if (!o) continue;
+        const Vec3 p = o->position();
+        const Quat q = o->rotation();
+        trace.emit("pose", {{"obj", n},
+                            {"pos", {shortest(p.x), shortest(p.y), shortest(p.z)}},
+                            {"rot", {shortest(q.x), shortest(q.y), shortest(q.z), shortest(q.w)}}});
+    }
+}
+
+void traceEnd(Engine& engine, int64_t frames) {
+    Trace& trace = engine.trace();
+    if (!trace.enabled()) return;
+    nlohmann::json active = nlohmann::json::array();
+    for (auto& o : engine.scene().objects())
+        if (o->activeInHierarchy()) active.push_back(o->name());
+    trace.emit("end", {{"frames", frames}, {"labels", sceneLabels(engine.scene())}, {"active", active}});
+}
+
+}  // namespace swish

@@ -1,0 +1,38 @@
+#pragma once
+// Writes the event trace as JSON lines to a file or standard output, and emits the events
+// that belong to the runner rather than to the engine: poses every frame and the final `end`.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace swish {
+
+class Engine;
+
+class TraceWriter {
+public:
+    TraceWriter() = default;
+    TraceWriter(const TraceWriter&) = delete;
+    TraceWriter& operator=(const TraceWriter&) = delete;
+    ~TraceWriter();
+
+    // "-" is standard output.
+    bool open(const std::string& path, std::string& error);
+    bool isOpen() const { return out_ != nullptr; }
+    // Makes this the engine's trace sink.
+    void attach(Engine& engine);
+    void flush();
+
+private:
+    std::FILE* out_ = nullptr;
+    bool owned_ = false;
+    std::string line_;
+};
+
+// `pose` for each named object present in the scene: world position and rotation (x, y, z, w).
+void tracePoses(Engine& engine, const std::vector<std::string>& names);
+// `end`: frames run, the text labels and the names of the active objects.
+void traceEnd(Engine& engine, int64_t frames);
+
+}  // namespace swish

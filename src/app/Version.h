@@ -1,0 +1,4 @@
+#pragma once
+namespace swish {
+const char* versionString();
+}  // namespace swish

@@ -1,0 +1,123 @@
+#include "court/AutoMoveAndRotate.h"
+
+#include <array>
+#include <cassert>
+
+#include "platform/physics/RigidBody.h"
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+namespace {
+struct Pattern {
+    Vec3 move;
+    Vec3 turn;
+    float baseLeg;
+};
+// Every pattern reaches 0.8 units or 20 degrees either side of the start pose.
+constexpr std::array<Pattern, 12> kPatterns{{
+    {{0, 0, 0}, {0, 0, 0}, 0},  // 0: at rest, leg lengths untouched
+    {{0.2f, 0, 0}, {0, 0, 0}, 4},
+    {{0, 0.2f, 0}, {0, 0, 0}, 4},
+    {{0, 0, 0}, {0, 0, 5}, 4},
+    {{0.4f, 0, 0}, {0, 0, 0}, 2},
+    {{0, 0.4f, 0}, {0, 0, 0}, 2},
+    {{0, 0, 0}, {0, 0, 10}, 2},
+    {{0.8f, 0, 0}, {0, 0, 0}, 1},
+    {{0, 0.8f, 0}, {0, 0, 0}, 1},
+    {{0, 0, 0}, {0, 0, 20}, 1},
+    {{0.8f, 0, 0}, {0, 0, 20}, 1},
+    {{0.8f, 0.8f, 0}, {0, 0, 20}, 1},
+}};
+
+void stopBody(SceneObject& o) {
+    if (auto* body = o.getComponent<RigidBody>()) {
+        body->setVelocity(Vec3::zero());
+        body->setAngularVelocity(Vec3::zero());
+    }
+}
+}  // namespace
+
+void AutoMoveAndRotate::reflect(TypeBuilder<AutoMoveAndRotate>& b) {
+    b.field("moveUnitsPerSecond", &AutoMoveAndRotate::moveUnitsPerSecond);
+    b.field("rotateDegreesPerSecond", &AutoMoveAndRotate::rotateDegreesPerSecond);
+    b.field("ignoreTimescale", &AutoMoveAndRotate::ignoreTimescale);
+    b.field("timePadding", &AutoMoveAndRotate::timePadding);
+    b.field("timerule", &AutoMoveAndRotate::timerule);
+    b.field("starting", &AutoMoveAndRotate::starting);
+    b.field("goalhooproot", &AutoMoveAndRotate::goalhooproot).required();
+}
+
+void AutoMoveAndRotate::start() {
+    lastRealTime = engine().time().realtimeSinceStartup();
+    goalholderinitposition = object().position();
+    assert(goalhooproot && "AutoMoveAndRotate needs goalhooproot");
+    std::vector<SceneObject*> tree;
+    goalhooproot->collectTree(tree, /*includeInactive=*/false);
+    for (SceneObject* part : tree) {
+        stopBody(*part);
+        PositionAndRotation pose{part->position(), part->rotation()};
+        bool replaced = false;
+        for (auto& [ref, recorded] : initialPositions) {
+            if (ref.get() == part) {
+                recorded = pose;
+                replaced = true;
+                break;
+            }
+        }
+        if (!replaced) initialPositions.emplace_back(Ref<SceneObject>(part), pose);
+    }
+}
+
+void AutoMoveAndRotate::resetrigbody() {
+    for (auto& [part, pose] : initialPositions) {
+        if (!part) continue;  // destroyed since the recording
+        part->setPosition(pose.position);
+        part->setRotation(pose.rotation);
+        stopBody(*part);
+    }
+}
+
+void AutoMoveAndRotate::StartMove(int32_t intype) {
+    object().setPosition(goalholderinitposition);
+    object().setRotation(Quat::identity());
+    resetrigbody();
+    timePadding = 0;
+    lastRealTime = engine().time().realtimeSinceStartup();
+    type = intype;
+    starting = true;
+    if (intype < 0 || intype >= static_cast<int32_t>(kPatterns.size())) return;  // keeps the old rates
+    const Pattern& p = kPatterns[static_cast<size_t>(intype)];
+    moveUnitsPerSecond.value = p.move;
+    rotateDegreesPerSecond.value = p.turn;
+    if (intype == 0) {
+        starting = false;
+        return;
+    }
+    timerule = p.baseLeg;
+    timerulelevel = p.baseLeg;
+}
+
+void AutoMoveAndRotate::update() {
+    if (!starting) return;
+    const Time& time = engine().time();
+    float dt = time.deltaTime();
+    if (ignoreTimescale) {
+        float now = time.realtimeSinceStartup();
+        dt = now - lastRealTime;
+        lastRealTime = now;
+    }
+    object().translate(moveUnitsPerSecond.value * dt, moveUnitsPerSecond.space);
+    object().rotate(rotateDegreesPerSecond.value * dt, rotateDegreesPerSecond.space);
+
+    // The leg clock runs on scaled time even when the motion does not.
+    timePadding += time.deltaTime();
+    if (timePadding >= timerule) {
+        moveUnitsPerSecond.value = -moveUnitsPerSecond.value;
+        rotateDegreesPerSecond.value.z = -rotateDegreesPerSecond.value.z;
+        timePadding = 0;
+        timerule = 2 * timerulelevel;
+    }
+}
+
+}  // namespace swish

@@ -1,0 +1,82 @@
+#pragma once
+// The goal holder's mover: translates and turns the holder at constant rates and reverses at
+// fixed intervals, so the hoop sweeps back and forth about its start pose. Each pattern start
+// puts the holder and every recorded hoop part back where the scene began.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "platform/math/Quat.h"
+#include "platform/math/Vec.h"
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+class AutoMoveAndRotate final : public Component {
+public:
+    // A rate per second along or about x, y, z, and the axes it applies in.
+    class Vector3andSpace {
+    public:
+        Vec3 value{0, 0, 0};
+        Space space = Space::Self;
+    };
+    struct PositionAndRotation {
+        Vec3 position;
+        Quat rotation;
+    };
+
+    explicit AutoMoveAndRotate(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<AutoMoveAndRotate>& b);
+
+    void start() override;
+    void update() override;
+
+    // Resets the holder and the hoop parts, then starts movement pattern `intype` (0..11).
+    void StartMove(int32_t intype);
+    // Puts every recorded hoop part back at its recorded world pose, at rest.
+    void resetrigbody();
+
+    Vector3andSpace moveUnitsPerSecond;
+    Vector3andSpace rotateDegreesPerSecond;
+    bool ignoreTimescale = false;
+
+private:
+    float lastRealTime = 0;
+
+public:
+    float timePadding = 0;
+    float timerule = 4;
+    bool starting = false;
+    int32_t type = 0;
+    Vec3 goalholderinitposition;
+    float timerulelevel = 4;
+    Ref<SceneObject> goalhooproot;
+    // Recording order matters: parents are restored before their children.
+    std::vector<std::pair<Ref<SceneObject>, PositionAndRotation>> initialPositions;
+};
+
+// Scene files write a rate record as {"value": [x, y, z], "space": 0 | 1}; both keys optional.
+template <>
+struct FieldTraits<AutoMoveAndRotate::Vector3andSpace> {
+    static const char* typeName() { return "{value: [x, y, z], space: 0 | 1}"; }
+    static FieldError check(const json& j, const RefResolver& r) {
+        if (!j.is_object()) return "expected {\"value\": [x, y, z], \"space\": 0 | 1}";
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "value" && it.key() != "space") return "unknown key '" + it.key() + "'";
+        if (j.contains("value"))
+            if (auto e = FieldTraits<Vec3>::check(j["value"], r)) return "value: " + *e;
+        if (j.contains("space")) {
+            const json& s = j["space"];
+            if (!s.is_number_integer() || (s.get<int64_t>() != 0 && s.get<int64_t>() != 1))
+                return "space: expected 0 (world) or 1 (self)";
+        }
+        return std::nullopt;
+    }
+    static void apply(AutoMoveAndRotate::Vector3andSpace& m, const json& j, const RefResolver& r) {
+        if (j.contains("value")) FieldTraits<Vec3>::apply(m.value, j["value"], r);
+        if (j.contains("space")) m.space = static_cast<Space>(j["space"].get<int32_t>());
+    }
+};
+
+}  // namespace swish

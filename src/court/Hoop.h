@@ -1,0 +1,22 @@
+#pragma once
+// Plays a sound when something hits the hoop. Only a normal ball sets the clip; anything else
+// replays whatever the source holds.
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+class Hoop final : public Component {
+public:
+    explicit Hoop(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Hoop>& b);
+    void start() override;
+    void onCollisionEnter(const Collision& c) override;
+
+    Ref<AudioSource> myaudio;
+    Ref<AudioClip> bouncedSound;
+};
+
+}  // namespace swish

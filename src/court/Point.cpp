@@ -1,0 +1,1 @@
+#include "court/Point.h"

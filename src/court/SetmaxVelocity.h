@@ -1,0 +1,20 @@
+#pragma once
+// Caps a ball's spin and push-out speed, and brakes it while it is faster than maxVelocity.
+#include "platform/physics/RigidBody.h"
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+class SetmaxVelocity final : public Component {
+public:
+    explicit SetmaxVelocity(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<SetmaxVelocity>& b);
+    void start() override;
+    void fixedUpdate() override;
+
+    float maxVelocity = 0;
+    Ref<RigidBody> body;
+};
+
+}  // namespace swish

@@ -1,0 +1,267 @@
+#include "game/Sounds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "platform/audio/AudioSystem.h"
+
+namespace swish {
+
+namespace {
+
+constexpr int kRate = 22050;
+constexpr float kTwoPi = 6.2831853f;
+
+using Samples = std::vector<float>;
+
+Samples silence(float seconds) { return Samples(static_cast<size_t>(seconds * kRate), 0.0f); }
+
+float midi(float note) { return 440.0f * std::exp2((note - 69) / 12); }
+
+// White noise from a fixed seed, so every run makes the same clips.
+struct Noise {
+    uint32_t s;
+    float next() {
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return float(s) / 2147483648.0f - 1.0f;
+    }
+};
+
+// One-pole low-pass; `coef` for a cut-off frequency.
+struct LowPass {
+    float y = 0;
+    static float coef(float hz) { return 1 - std::exp(-kTwoPi * hz / kRate); }
+    float run(float x, float a) { return y += a * (x - y); }
+};
+
+// Adds a tone with a soft attack and an exponential tail; partials are (ratio, level) pairs.
+// With `wrap` the tail continues at the start of the buffer (for seamless loops).
+using Partials = std::vector<std::pair<float, float>>;
+
+void tone(Samples& out, float start, float dur, float hz, float level, const Partials& partials,
+          float attack = 0.01f, float tail = 0.25f, bool wrap = false) {
+    const size_t n = out.size();
+    const size_t first = static_cast<size_t>(start * kRate);
+    const size_t len = static_cast<size_t>((dur + tail * 4) * kRate);
+    for (size_t i = 0; i < len; ++i) {
+        size_t idx = first + i;
+        if (idx >= n) {
+            if (!wrap) break;
+            idx %= n;
+        }
+        const float t = float(i) / kRate;
+        float env = t < attack ? t / attack : 1.0f;
+        if (t > dur) env *= std::exp(-(t - dur) / tail);
+        env *= std::exp(-t * 1.5f);  // every note fades a little while held
+        float v = 0;
+        for (auto [ratio, lv] : partials) v += lv * std::sin(kTwoPi * hz * ratio * t);
+        out[idx] += level * env * v;
+    }
+}
+
+void normalize(Samples& s, float peak = 0.8f) {
+    float m = 0;
+    for (float v : s) m = std::max(m, std::fabs(v));
+    if (m <= 0) return;
+    const float k = peak / m;
+    for (float& v : s) v *= k;
+}
+
+// Short fades at both ends so no clip starts or stops with a click.
+void declick(Samples& s, float seconds = 0.004f) {
+    const size_t n = std::min(s.size() / 2, static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < n; ++i) {
+        const float k = float(i) / float(n);
+        s[i] *= k;
+        s[s.size() - 1 - i] *= k;
+    }
+}
+
+// A soft swish: a burst of noise, band-limited, whose brightness falls as it fades.
+Samples net() {
+    Samples s = silence(0.45f);
+    Noise rng{0x2545F491u};
+    LowPass lo, hi;
+    const float hiA = LowPass::coef(700);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float cutoff = 1800 + 4200 * std::exp(-t / 0.12f);
+        const float x = lo.run(rng.next(), LowPass::coef(cutoff));
+        const float band = x - hi.run(x, hiA);
+        const float env = (t < 0.03f ? t / 0.03f : std::exp(-(t - 0.03f) / 0.09f));
+        s[i] = band * env;
+    }
+    normalize(s, 0.6f);
+    declick(s);
+    return s;
+}
+
+// A low thump: a sine that drops in pitch, with a dull click on top.
+Samples bounce() {
+    Samples s = silence(0.3f);
+    Noise rng{0x9E3779B9u};
+    LowPass click;
+    const float clickA = LowPass::coef(900);
+    float phase = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float hz = 52 + 110 * std::exp(-t / 0.025f);
+        phase += kTwoPi * hz / kRate;
+        const float body = std::sin(phase) * std::exp(-t / 0.07f);
+        const float hit = click.run(rng.next(), clickA) * std::exp(-t / 0.006f);
+        s[i] = body + 0.8f * hit;
+    }
+    normalize(s, 0.85f);
+    declick(s, 0.002f);
+    return s;
+}
+
+// A metallic clang: inharmonic partials of a struck metal ring, the high ones dying first.
+Samples rim() {
+    Samples s = silence(0.8f);
+    struct Partial {
+        float ratio, level, decay;
+    };
+    constexpr Partial partials[] = {{1.0f, 1.0f, 0.32f}, {2.32f, 0.55f, 0.2f}, {4.25f, 0.4f, 0.12f},
+                                    {6.63f, 0.25f, 0.07f}, {9.38f, 0.15f, 0.04f}};
+    constexpr float base = 610;
+    Noise rng{0x85EBCA6Bu};
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / kRate;
+        float v = 0;
+        for (const Partial& p : partials) v += p.level * std::exp(-t / p.decay) * std::sin(kTwoPi * base * p.ratio * t);
+        v += 0.3f * rng.next() * std::exp(-t / 0.004f);
+        s[i] = v;
+    }
+    normalize(s, 0.7f);
+    declick(s, 0.002f);
+    return s;
+}
+
+const Partials kWarm = {{1, 1}, {2, 0.3f}, {3, 0.12f}};
+const Partials kBright = {{1, 1}, {2, 0.45f}, {4, 0.15f}};
+const Partials kBrass = {{1, 1}, {2, 0.6f}, {3, 0.4f}, {4, 0.25f}, {5, 0.12f}};
+
+// A descending phrase that lands low and stays.
+Samples gameover() {
+    Samples s = silence(2.2f);
+    const float notes[] = {67, 65, 63, 60};  // G F E-flat C
+    float at = 0;
+    for (int i = 0; i < 4; ++i) {
+        const float dur = i == 3 ? 0.8f : 0.24f;
+        tone(s, at, dur, midi(notes[i]), 1, kWarm, 0.015f, i == 3 ? 0.3f : 0.08f);
+        at += i == 3 ? dur : 0.28f;
+    }
+    normalize(s, 0.7f);
+    declick(s);
+    return s;
+}
+
+// A rising major arpeggio.
+Samples levelup() {
+    Samples s = silence(1.3f);
+    const float notes[] = {72, 76, 79, 84};  // C E G C
+    for (int i = 0; i < 4; ++i)
+        tone(s, 0.1f * float(i), i == 3 ? 0.35f : 0.09f, midi(notes[i]), 1, kBright, 0.005f, i == 3 ? 0.18f : 0.06f);
+    normalize(s, 0.7f);
+    declick(s);
+    return s;
+}
+
+// A short fanfare: three pick-up notes, a leap and a held major chord.
+Samples bonus() {
+    Samples s = silence(2.0f);
+    const float pickups[] = {67, 67, 67};  // G G G
+    for (int i = 0; i < 3; ++i) tone(s, 0.13f * float(i), 0.09f, midi(pickups[i]), 0.9f, kBrass, 0.02f, 0.04f);
+    tone(s, 0.39f, 0.3f, midi(72), 1, kBrass, 0.02f, 0.08f);  // C
+    for (float n : {72.0f, 76.0f, 79.0f}) tone(s, 0.72f, 0.6f, midi(n), 0.6f, kBrass, 0.03f, 0.2f);
+    normalize(s, 0.75f);
+    declick(s);
+    return s;
+}
+
+// A whoosh: noise whose brightness swells and falls back.
+Samples lastshot() {
+    Samples s = silence(0.9f);
+    Noise rng{0xC2B2AE35u};
+    LowPass a, b;
+    const float T = 0.9f;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const float t = float(i) / kRate;
+        const float bell = std::sin(3.1415927f * t / T);
+        const float k = LowPass::coef(250 + 2800 * bell * bell);
+        const float x = b.run(a.run(rng.next(), k), k);
+        s[i] = x * bell * bell;
+    }
+    normalize(s, 0.6f);
+    declick(s);
+    return s;
+}
+
+// Two bars at 120 beats a minute over C G Am F: kick, off-beat hats, a bouncing bass, chord
+// stabs and a small tune. Tails wrap round to the start, so the loop has no seam.
+Samples music() {
+    constexpr float beat = 0.5f;
+    Samples s = silence(8 * beat);
+    const size_t n = s.size();
+    const float chords[4][3] = {{60, 64, 67}, {59, 62, 67}, {57, 60, 64}, {57, 60, 65}};
+    const float roots[4] = {36, 43, 45, 41};  // C G A F, low
+
+    // Kick on every beat.
+    for (int b = 0; b < 8; ++b) {
+        const size_t first = static_cast<size_t>(float(b) * beat * kRate);
+        float phase = 0;
+        for (size_t i = 0; i < static_cast<size_t>(0.25f * kRate); ++i) {
+            const float t = float(i) / kRate;
+            phase += kTwoPi * (45 + 90 * std::exp(-t / 0.02f)) / kRate;
+            s[(first + i) % n] += 0.9f * std::sin(phase) * std::exp(-t / 0.06f);
+        }
+    }
+    // Hats on the off-beats.
+    Noise rng{0x27D4EB2Fu};
+    LowPass hp;
+    const float hpA = LowPass::coef(5000);
+    for (int b = 0; b < 8; ++b) {
+        const size_t first = static_cast<size_t>((float(b) + 0.5f) * beat * kRate);
+        for (size_t i = 0; i < static_cast<size_t>(0.06f * kRate); ++i) {
+            const float t = float(i) / kRate;
+            const float x = rng.next();
+            s[(first + i) % n] += 0.22f * (x - hp.run(x, hpA)) * std::exp(-t / 0.015f);
+        }
+    }
+    // Bass in eighths: root, root, octave, root; chord stabs on the off-beats.
+    for (int c = 0; c < 4; ++c) {
+        const float bar = float(c) * 2 * beat;
+        const float pattern[4] = {0, 0, 12, 0};
+        for (int e = 0; e < 4; ++e)
+            tone(s, bar + float(e) * beat * 0.5f, 0.18f, midi(roots[c] + pattern[e]), 0.55f, kWarm, 0.005f, 0.05f, true);
+        for (int off = 0; off < 2; ++off)
+            for (float note : chords[c])
+                tone(s, bar + (float(off) + 0.5f) * beat, 0.08f, midi(note), 0.16f, kBright, 0.004f, 0.08f, true);
+    }
+    // The tune, one note per eighth; 0 is a rest.
+    const float tune[16] = {76, 0, 79, 76, 74, 0, 74, 79, 72, 0, 76, 72, 77, 76, 74, 0};
+    for (int i = 0; i < 16; ++i)
+        if (tune[i] > 0) tone(s, float(i) * beat * 0.5f, 0.16f, midi(tune[i]), 0.3f, kBright, 0.006f, 0.07f, true);
+    normalize(s, 0.7f);
+    return s;
+}
+
+}  // namespace
+
+void addGameSounds(AudioSystem& audio) {
+    audio.addClip("net", kRate, net());
+    audio.addClip("bounce", kRate, bounce());
+    audio.addClip("rim", kRate, rim());
+    audio.addClip("gameover", kRate, gameover());
+    audio.addClip("levelup", kRate, levelup());
+    audio.addClip("bonus", kRate, bonus());
+    audio.addClip("lastshot", kRate, lastshot());
+    audio.addClip("music", kRate, music());
+}
+
+}  // namespace swish

@@ -1,0 +1,20 @@
+#pragma once
+// The level-up panel's button: asks the match manager for the next level.
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+class GameMgr;
+
+class NextButton final : public Component {
+public:
+    explicit NextButton(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<NextButton>& b);
+    void start() override;
+    void startnext();
+
+    Ref<GameMgr> gamemanagerscript;
+};
+
+}  // namespace swish

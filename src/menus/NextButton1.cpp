@@ -1,0 +1,1 @@
+#include "menus/NextButton1.h"

@@ -1,0 +1,15 @@
+#include "menus/Play.h"
+
+#include "menus/IdleWobble.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/UiSystem.h"
+
+namespace swish {
+
+void Play::reflect(TypeBuilder<Play>& b) { b.method("playgame", &Play::playgame); }
+
+void Play::start() { startIdleWobble(object(), EaseType::EaseInOutCubic); }
+
+void Play::playgame() { engine().ui().fadeToScene("game", Color{0, 0, 0, 1}, 1); }
+
+}  // namespace swish

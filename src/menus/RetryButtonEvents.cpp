@@ -1,0 +1,20 @@
+#include "menus/RetryButtonEvents.h"
+
+#include "menus/IdleWobble.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scenes/SceneManager.h"
+
+namespace swish {
+
+void RetryButtonEvents::reflect(TypeBuilder<RetryButtonEvents>& b) {
+    b.method("playgame", &RetryButtonEvents::playgame);
+}
+
+void RetryButtonEvents::start() { startIdleWobble(object(), EaseType::EaseInOutCubic); }
+
+void RetryButtonEvents::playgame() {
+    SceneManager& scenes = engine().scenes();
+    scenes.load(scenes.activeBuildIndex());
+}
+
+}  // namespace swish

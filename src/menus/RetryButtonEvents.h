@@ -1,0 +1,16 @@
+#pragma once
+// The retry button: reloads the running scene at once, without a fade.
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+class RetryButtonEvents final : public Component {
+public:
+    explicit RetryButtonEvents(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<RetryButtonEvents>& b);
+    void start() override;
+    void playgame();
+};
+
+}  // namespace swish

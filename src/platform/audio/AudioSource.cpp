@@ -1,0 +1,91 @@
+#include "platform/audio/AudioSource.h"
+
+#include <cmath>
+
+#include "platform/audio/AudioSystem.h"
+#include "platform/math/Mathf.h"
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+AudioSource::~AudioSource() {
+    if (playing_) release();
+}
+
+void AudioSource::reflect(TypeBuilder<AudioSource>& b) {
+    b.field("clip", &AudioSource::clip);
+    b.field("volume", &AudioSource::volume);
+    b.field("loop", &AudioSource::loop);
+    b.field("playOnAwake", &AudioSource::playOnAwake);
+    b.field("mixer", &AudioSource::mixer);
+    b.field("group", &AudioSource::group);
+}
+
+float AudioSource::effectiveGain() const {
+    const float g = mathf::clamp01(std::isnan(volume) ? 0.0f : volume);
+    return mixer ? g * mixer->groupGain(group) : g;
+}
+
+void AudioSource::play() {
+    // A source on an inactive object stays quiet, as it would be stopped at once anyway.
+    if (!clip || !enabledState()) return;
+    if (playing_) release();  // a playing source starts over
+    AudioSystem& audio = engine().audio();
+    playing_ = true;
+    position_ = 0;
+    sentGain_ = effectiveGain();
+    if (AudioOutput* out = audio.output(); out && !clip->samples().empty())
+        voice_ = out->start(*clip, sentGain_, loop);
+    audio.sourceStarted(*this);
+    Trace& tr = engine().trace();
+    if (tr.enabled()) tr.emit("sound", {{"obj", object().name()}, {"clip", clip->name()}});
+}
+
+void AudioSource::stop() {
+    if (!playing_) return;
+    release();
+    position_ = 0;
+}
+
+void AudioSource::release() {
+    AudioSystem& audio = engine().audio();
+    if (voice_ != 0)
+        if (AudioOutput* out = audio.output()) out->stop(voice_);
+    voice_ = 0;
+    playing_ = false;
+    audio.sourceStopped(*this);
+}
+
+bool AudioSource::isPlaying() const { return playing_; }
+
+void AudioSource::onEnable() {
+    if (playOnAwake) play();
+}
+
+void AudioSource::onDisable() { stop(); }
+
+void AudioSource::advance(float dt) {
+    if (!playing_) return;
+    const AudioClip* c = clip.get();
+    if (!c) {  // the clip went away under it
+        stop();
+        return;
+    }
+    position_ += dt;
+    const float len = c->length();
+    if (position_ >= len) {
+        if (!loop || len <= 0) {
+            stop();
+            return;
+        }
+        position_ = std::fmod(position_, len);
+    }
+    const float g = effectiveGain();
+    if (g != sentGain_) {
+        sentGain_ = g;
+        if (voice_ != 0)
+            if (AudioOutput* out = engine().audio().output()) out->setGain(voice_, g);
+    }
+}
+
+}  // namespace swish

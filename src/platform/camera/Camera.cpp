@@ -1,0 +1,75 @@
+#include "platform/camera/Camera.h"
+
+#include <cmath>
+
+#include "platform/math/Mat4.h"
+#include "platform/math/Mathf.h"
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+namespace {
+// Camera frame: +x right, +y up, +z the view direction. Returns the direction, in that frame,
+// through the screen point, scaled so that its z is 1.
+Vec3 localDirection(const Camera& cam, Vec2 screen, Vec2 size) {
+    const float tanHalf = std::tan(cam.fieldOfView * mathf::kDeg2Rad * 0.5f);
+    const float nx = 2.0f * screen.x / size.x - 1.0f;
+    const float ny = 2.0f * screen.y / size.y - 1.0f;
+    return {nx * tanHalf * cam.aspect(), ny * tanHalf, 1.0f};
+}
+}  // namespace
+
+void Camera::reflect(TypeBuilder<Camera>& b) {
+    b.field("fieldOfView", &Camera::fieldOfView);
+    b.field("nearClip", &Camera::nearClip);
+    b.field("farClip", &Camera::farClip);
+    b.field("background", &Camera::background);
+}
+
+float Camera::aspect() const {
+    const Vec2 s = engine().screenSize();
+    return s.y > 0 ? s.x / s.y : 1.0f;
+}
+
+Ray Camera::screenPointToRay(Vec2 screen) const {
+    const Quat rot = object().rotation();
+    const Vec3 d = localDirection(*this, screen, engine().screenSize());
+    return {object().position() + rot * (d * nearClip), (rot * d).normalized()};
+}
+
+Vec3 Camera::screenToWorldPoint(Vec3 p) const {
+    const Vec3 d = localDirection(*this, {p.x, p.y}, engine().screenSize());
+    return object().position() + object().rotation() * (d * p.z);
+}
+
+Vec3 Camera::worldToScreenPoint(Vec3 world) const {
+    const Vec3 local = object().rotation().inverse() * (world - object().position());
+    const Vec2 size = engine().screenSize();
+    // A point in the camera's plane has no projection; it lands at the centre.
+    if (std::fabs(local.z) < 1e-12f) return {size.x * 0.5f, size.y * 0.5f, 0};
+    const float tanHalf = std::tan(fieldOfView * mathf::kDeg2Rad * 0.5f);
+    const float nx = local.x / (local.z * tanHalf * aspect());
+    const float ny = local.y / (local.z * tanHalf);
+    return {(nx + 1.0f) * 0.5f * size.x, (ny + 1.0f) * 0.5f * size.y, local.z};
+}
+
+void Camera::viewMatrix(float out[16]) const {
+    // World to camera, then z flipped: OpenGL's eye looks along -z, ours along +z.
+    const Mat4 toCamera = Mat4::rotation(object().rotation().inverse()) * Mat4::translation(-object().position());
+    (Mat4::scaling({1, 1, -1}) * toCamera).copyTo(out);
+}
+
+void Camera::projectionMatrix(float out[16]) const {
+    Mat4::perspective(fieldOfView, aspect(), nearClip, farClip).copyTo(out);
+}
+
+Camera* Camera::main(Engine& e) {
+    for (auto& o : e.scene().objects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+            if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && !cam->destroyed() && cam->enabledState()) return cam;
+    }
+    return nullptr;
+}
+
+}  // namespace swish

@@ -1,0 +1,47 @@
+#include "platform/curves/AnimationCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace swish {
+
+namespace {
+bool earlier(const Keyframe& a, const Keyframe& b) { return a.time < b.time; }
+}  // namespace
+
+AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) { setKeys(std::move(keys)); }
+
+void AnimationCurve::setKeys(std::vector<Keyframe> keys) {
+    keys_ = std::move(keys);
+    std::stable_sort(keys_.begin(), keys_.end(), earlier);
+}
+
+size_t AnimationCurve::addKey(Keyframe k) {
+    const auto at = std::upper_bound(keys_.begin(), keys_.end(), k, earlier) - keys_.begin();
+    keys_.insert(keys_.begin() + at, k);
+    return static_cast<size_t>(at);
+}
+
+float AnimationCurve::evaluate(float t) const {
+    if (keys_.empty()) return 0;
+    if (std::isnan(t)) return std::numeric_limits<float>::quiet_NaN();
+    if (t <= keys_.front().time) return keys_.front().value;
+    if (t >= keys_.back().time) return keys_.back().value;
+    // First key later than t; keys_.front().time < t < keys_.back().time, so both exist and
+    // the segment has a positive length.
+    auto hi = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    const Keyframe& k0 = *(hi - 1);
+    const Keyframe& k1 = *hi;
+    if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;
+    const float len = k1.time - k0.time;
+    const float s = (t - k0.time) / len;
+    const float s2 = s * s, s3 = s2 * s;
+    const float h00 = 2 * s3 - 3 * s2 + 1;
+    const float h10 = s3 - 2 * s2 + s;
+    const float h01 = -2 * s3 + 3 * s2;
+    const float h11 = s3 - s2;
+    return h00 * k0.value + h10 * len * k0.outTangent + h01 * k1.value + h11 * len * k1.inTangent;
+}
+
+}  // namespace swish

@@ -1,0 +1,136 @@
+#pragma once
+// The Bullet backend of PhysicsWorld. Only the physics module includes this header; game code
+// sees PhysicsWorld, RigidBody and the colliders.
+//
+// Model: every scene object with enabled physics components has one PhysicsGroup. A group with
+// a RigidBody owns one btRigidBody whose shape is made of the object's solid colliders; every
+// other collider (static, or a trigger) is a btCollisionObject of its own that follows the
+// object's pose. Any change to what a group is made of tears its Bullet objects down at once
+// (so Bullet never points at a dead component) and the group is rebuilt at the next step or
+// ray cast.
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/Ref.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/RigidBody.h"
+
+namespace swish {
+
+struct PhysicsGroup;
+
+// A collider's share of a group: its scaled shape and, unless it is a solid child of the
+// group's body, its own collision object.
+struct Collider::Backend {
+    PhysicsGroup* group = nullptr;
+    Collider* collider = nullptr;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;  // null for a solid collider of a body
+    Vec3 center{};                              // centre in the object's frame, scaled
+};
+
+struct RigidBody::Backend {
+    PhysicsGroup* group = nullptr;
+    std::unique_ptr<btCollisionShape> ownShape;  // compound or empty shape; null when a collider's shape is used
+    std::unique_ptr<btRigidBody> body;
+    std::vector<Collider*> solids;  // the body's colliders, in compound child order
+    bool dynamic = false;
+    // State at the start of the step, for the relative velocity of contacts.
+    btVector3 startVelocity{0, 0, 0}, startAngular{0, 0, 0}, startOrigin{0, 0, 0};
+};
+
+struct PhysicsGroup {
+    SceneObject* object = nullptr;
+    RigidBody* rigidBody = nullptr;   // the object's enabled RigidBody, if any
+    std::vector<Collider*> colliders; // its enabled colliders, in enabling order
+    std::unique_ptr<RigidBody::Backend> body;
+    std::vector<std::unique_ptr<Collider::Backend>> parts;
+    bool built = false;
+    uint64_t syncedPose = 0;  // pose version the Bullet objects were last placed at
+    Vec3 builtScale{1, 1, 1};
+};
+
+class BulletWorld final : public PhysicsWorld {
+public:
+    explicit BulletWorld(Engine& engine);
+    ~BulletWorld() override;
+
+    void step(float dt) override;
+    // Triggers are not hit: a ray passes through trigger volumes (the shot ray at the resting
+    // ball must not stop in the goal trigger). Bodies without colliders are not hit either.
+    std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance) override;
+    Vec3 gravity() const override;
+    void setGravity(Vec3 g) override;
+
+    // Component side.
+    static BulletWorld& of(Engine& engine);
+    void attach(RigidBody& rb);
+    void detach(RigidBody& rb);
+    void attach(Collider& c);
+    void detach(Collider& c);
+    // Shape, trigger flag, mass, kinematic or continuous flag changed: rebuild the group.
+    void invalidate(SceneObject& obj);
+    // Wakes a sleeping body (a velocity or force was given).
+    static void wake(RigidBody::Backend& b);
+
+    // Number of Bullet collision objects in the world (tests check the lifecycle with it).
+    int bulletObjectCount() const;
+
+    // Called by the Bullet world subclass inside its step.
+    void beforeSolve(btContactSolverInfo& info);
+    void beforeIntegrate();
+
+private:
+    class DynamicsWorld;
+    struct PairHash {
+        size_t operator()(const std::pair<const Collider*, const Collider*>& p) const {
+            return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
+        }
+    };
+    using Pair = std::pair<const Collider*, const Collider*>;
+    struct Report {
+        Ref<SceneObject> a, b;
+        Ref<Collider> colliderA, colliderB;
+        bool trigger = false;
+        Vec3 relativeVelocity;  // a's minus b's
+        Vec3 point, normal;     // normal from b to a
+    };
+
+    PhysicsGroup* groupOf(SceneObject& obj, bool create);
+    void dropIfEmpty(PhysicsGroup& g);
+    void build(PhysicsGroup& g);
+    void teardown(PhysicsGroup& g);
+    void buildBody(PhysicsGroup& g, const btTransform& pose);
+    void place(PhysicsGroup& g);
+    void placeTriggersOfBody(PhysicsGroup& g);
+    void wakeBodiesNear(const btCollisionObject& moved);
+    // Builds what is missing and applies poses the scene changed (moves and teleports).
+    void flush();
+    void writeBack();
+    void collectContacts();
+    void deliver();
+    void forgetPairsOf(const Collider* c);
+    Collider* colliderAt(const btCollisionObject* o, int childIndex) const;
+    Vec3 pointVelocity(const btCollisionObject* o, const btVector3& p) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<DynamicsWorld> world_;
+    std::vector<std::unique_ptr<PhysicsGroup>> groups_;  // creation order keeps steps deterministic
+    std::unordered_map<SceneObject*, PhysicsGroup*> byObject_;
+    std::vector<PhysicsGroup*> bodies_;                   // built groups with a dynamic body
+    std::unordered_set<Pair, PairHash> touching_, touchingNow_;
+    std::vector<Report> reports_;
+    float stepLength_ = 0.02f;
+};
+
+}  // namespace swish

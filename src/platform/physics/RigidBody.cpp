@@ -1,0 +1,128 @@
+#include "platform/physics/RigidBody.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "platform/physics/BulletWorld.h"
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+namespace {
+btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+}  // namespace
+
+RigidBody::RigidBody(SceneObject& o) : Component(o) {}
+
+RigidBody::~RigidBody() {
+    if (backend_) BulletWorld::of(engine()).detach(*this);
+}
+
+void RigidBody::reflect(TypeBuilder<RigidBody>& b) {
+    b.field("mass", &RigidBody::mass_);
+    b.field("useGravity", &RigidBody::useGravity_);
+    b.field("isKinematic", &RigidBody::isKinematic_);
+    b.field("continuous", &RigidBody::continuous_);
+    b.field("drag", &RigidBody::drag_);
+    b.field("angularDrag", &RigidBody::angularDrag_);
+}
+
+void RigidBody::onEnable() { BulletWorld::of(engine()).attach(*this); }
+void RigidBody::onDisable() { BulletWorld::of(engine()).detach(*this); }
+void RigidBody::onDestroy() { BulletWorld::of(engine()).detach(*this); }
+
+// Structural settings rebuild the body at the next step.
+void RigidBody::setMass(float m) {
+    assert(m > 0 && "mass must be positive");
+    mass_ = m;
+    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+}
+void RigidBody::setUseGravity(bool on) {
+    useGravity_ = on;
+    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+}
+void RigidBody::setKinematic(bool on) {
+    isKinematic_ = on;
+    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+}
+void RigidBody::setContinuous(bool on) {
+    continuous_ = on;
+    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+}
+void RigidBody::setDrag(float d) {
+    assert(d >= 0);
+    drag_ = d;
+    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+}
+void RigidBody::setAngularDrag(float d) {
+    assert(d >= 0);
+    angularDrag_ = d;
+    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+}
+
+void RigidBody::setMaxAngularVelocity(float w) {
+    assert(w >= 0);
+    maxAngularVelocity_ = w;
+}
+void RigidBody::setMaxDepenetrationVelocity(float v) {
+    assert(v >= 0);
+    maxDepenetrationVelocity_ = v;
+}
+
+Vec3 RigidBody::velocity() const {
+    return backend_ ? vec(backend_->body->getLinearVelocity()) : pendingVelocity_;
+}
+
+Vec3 RigidBody::angularVelocity() const {
+    return backend_ ? vec(backend_->body->getAngularVelocity()) : pendingAngular_;
+}
+
+void RigidBody::setVelocity(Vec3 v) {
+    if (!backend_) {
+        pendingVelocity_ = v;  // a body spawned this frame gets it when it is built
+        return;
+    }
+    if (!backend_->dynamic) return;
+    backend_->body->setLinearVelocity(bt(v));
+    BulletWorld::wake(*backend_);
+}
+
+void RigidBody::setAngularVelocity(Vec3 w) {
+    if (!backend_) {
+        pendingAngular_ = w;
+        return;
+    }
+    if (!backend_->dynamic) return;
+    backend_->body->setAngularVelocity(bt(w));
+    BulletWorld::wake(*backend_);
+}
+
+void RigidBody::addForce(Vec3 f, ForceMode mode) {
+    if (isKinematic_) return;
+    switch (mode) {
+        case ForceMode::Force: force_ += f; return;
+        case ForceMode::Acceleration: force_ += f * mass_; return;
+        case ForceMode::Impulse: setVelocity(velocity() + f / std::max(mass_, 1e-7f)); return;
+        case ForceMode::VelocityChange: setVelocity(velocity() + f); return;
+    }
+}
+
+void RigidBody::addTorque(Vec3 t, ForceMode mode) {
+    if (isKinematic_) return;
+    switch (mode) {
+        case ForceMode::Force: torque_ += t; return;
+        case ForceMode::Acceleration: angularAcceleration_ += t; return;
+        case ForceMode::Impulse:
+            if (!backend_) {
+                pendingAngularImpulse_ += t;
+                return;
+            }
+            backend_->body->applyTorqueImpulse(bt(t));
+            BulletWorld::wake(*backend_);
+            return;
+        case ForceMode::VelocityChange: setAngularVelocity(angularVelocity() + t); return;
+    }
+}
+
+}  // namespace swish

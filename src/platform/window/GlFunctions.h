@@ -1,0 +1,73 @@
+#pragma once
+// The OpenGL 3.3 core entry points the renderer uses, loaded through GLFW once a context is
+// current. No loader library: the list below is all we call.
+#include <string>
+
+#include <GL/glcorearb.h>
+
+#define SWISH_GL_FUNCTIONS(X)                                      \
+    X(PFNGLGETSTRINGPROC, GetString)                               \
+    X(PFNGLGETERRORPROC, GetError)                                 \
+    X(PFNGLGETINTEGERVPROC, GetIntegerv)                           \
+    X(PFNGLVIEWPORTPROC, Viewport)                                 \
+    X(PFNGLCLEARCOLORPROC, ClearColor)                             \
+    X(PFNGLCLEARPROC, Clear)                                       \
+    X(PFNGLENABLEPROC, Enable)                                     \
+    X(PFNGLDISABLEPROC, Disable)                                   \
+    X(PFNGLBLENDFUNCPROC, BlendFunc)                               \
+    X(PFNGLDEPTHFUNCPROC, DepthFunc)                               \
+    X(PFNGLDEPTHMASKPROC, DepthMask)                               \
+    X(PFNGLGENVERTEXARRAYSPROC, GenVertexArrays)                   \
+    X(PFNGLBINDVERTEXARRAYPROC, BindVertexArray)                   \
+    X(PFNGLDELETEVERTEXARRAYSPROC, DeleteVertexArrays)             \
+    X(PFNGLGENBUFFERSPROC, GenBuffers)                             \
+    X(PFNGLBINDBUFFERPROC, BindBuffer)                             \
+    X(PFNGLBUFFERDATAPROC, BufferData)                             \
+    X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                       \
+    X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                       \
+    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                     \
+    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                           \
+    X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)           \
+    X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
+    X(PFNGLCREATESHADERPROC, CreateShader)                         \
+    X(PFNGLSHADERSOURCEPROC, ShaderSource)                         \
+    X(PFNGLCOMPILESHADERPROC, CompileShader)                       \
+    X(PFNGLGETSHADERIVPROC, GetShaderiv)                           \
+    X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog)                 \
+    X(PFNGLDELETESHADERPROC, DeleteShader)                         \
+    X(PFNGLCREATEPROGRAMPROC, CreateProgram)                       \
+    X(PFNGLATTACHSHADERPROC, AttachShader)                         \
+    X(PFNGLLINKPROGRAMPROC, LinkProgram)                           \
+    X(PFNGLGETPROGRAMIVPROC, GetProgramiv)                         \
+    X(PFNGLGETPROGRAMINFOLOGPROC, GetProgramInfoLog)               \
+    X(PFNGLDELETEPROGRAMPROC, DeleteProgram)                       \
+    X(PFNGLUSEPROGRAMPROC, UseProgram)                             \
+    X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)             \
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)                 \
+    X(PFNGLUNIFORMMATRIX3FVPROC, UniformMatrix3fv)                 \
+    X(PFNGLUNIFORM3FVPROC, Uniform3fv)                             \
+    X(PFNGLUNIFORM4FVPROC, Uniform4fv)                             \
+    X(PFNGLUNIFORM1IPROC, Uniform1i)                               \
+    X(PFNGLDRAWELEMENTSPROC, DrawElements)                         \
+    X(PFNGLDRAWARRAYSPROC, DrawArrays)                             \
+    X(PFNGLGENTEXTURESPROC, GenTextures)                           \
+    X(PFNGLBINDTEXTUREPROC, BindTexture)                           \
+    X(PFNGLDELETETEXTURESPROC, DeleteTextures)                     \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture)                       \
+    X(PFNGLTEXIMAGE2DPROC, TexImage2D)                             \
+    X(PFNGLTEXPARAMETERIPROC, TexParameteri)                       \
+    X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
+    X(PFNGLREADBUFFERPROC, ReadBuffer)                             \
+    X(PFNGLREADPIXELSPROC, ReadPixels)
+
+namespace swish::gl {
+
+#define SWISH_GL_DECLARE(type, name) extern type name;
+SWISH_GL_FUNCTIONS(SWISH_GL_DECLARE)
+#undef SWISH_GL_DECLARE
+
+// Loads every entry point from the current context; false and the first missing name if one
+// is absent.
+bool load(std::string& error);
+
+}  // namespace swish::gl

@@ -1,0 +1,189 @@
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+#include <stb_image_write.h>
+
+#include "platform/runtime/Engine.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/window/GlFunctions.h"
+#include "platform/window/Renderer.h"
+#include "platform/window/Window.h"
+#include "platform/window/WindowInput.h"
+
+namespace swish {
+namespace {
+
+std::string g_glfwError;  // the last message GLFW reported; GLFW gives no other channel
+int g_openWindows = 0;
+
+void onGlfwError(int, const char* message) { g_glfwError = message ? message : "unknown error"; }
+
+class GlfwWindow final : public Window {
+public:
+    explicit GlfwWindow(GLFWwindow* w) : window_(w) {
+        glfwSetWindowUserPointer(w, this);
+        glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
+            GlfwWindow* me = self(win);
+            double x = 0, y = 0;
+            glfwGetCursorPos(win, &x, &y);
+            if (me->engine_) me->input_.mouseButton(*me->engine_, button, action, x, y);
+        });
+        glfwSetCursorPosCallback(w, [](GLFWwindow* win, double x, double y) {
+            if (GlfwWindow* me = self(win); me->engine_) me->input_.cursorMoved(*me->engine_, x, y);
+        });
+        glfwSetKeyCallback(w, [](GLFWwindow* win, int key, int, int action, int) {
+            if (GlfwWindow* me = self(win); me->engine_) me->input_.key(*me->engine_, key, action);
+        });
+        glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
+            if (GlfwWindow* me = self(win); me->engine_) me->input_.iconified(*me->engine_, iconified == GLFW_TRUE);
+        });
+    }
+
+    ~GlfwWindow() override {
+        glfwMakeContextCurrent(window_);
+        if (pbo_) gl::DeleteBuffers(1, &pbo_);
+        renderer_.reset();  // GL objects go while the context lives
+        glfwDestroyWindow(window_);
+        if (--g_openWindows == 0) glfwTerminate();
+    }
+
+    bool init(std::string& error) {
+        renderer_ = std::make_unique<Renderer>();
+        std::string warning;
+        if (!renderer_->init(error, warning)) return false;
+        if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
+        return true;
+    }
+
+    bool shouldClose() const override { return glfwWindowShouldClose(window_); }
+
+    double pollEvents(Engine& engine) override {
+        int ww = 0, wh = 0;
+        glfwGetWindowSize(window_, &ww, &wh);
+        input_.setSizes({float(ww), float(wh)}, framebufferSize());
+        engine_ = &engine;
+        glfwPollEvents();
+        engine_ = nullptr;
+        engine.setScreenSize(framebufferSize());
+        double now = glfwGetTime();
+        double dt = lastPoll_ < 0 ? 0 : now - lastPoll_;
+        lastPoll_ = now;
+        return dt;
+    }
+
+    void draw(Engine& engine) override {
+        glfwMakeContextCurrent(window_);
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(window_, &w, &h);
+        if (w <= 0 || h <= 0) return;  // iconified
+        renderer_->draw(engine, w, h, engine.ui().fadeCover());
+        // Keep the frame for screenshots: an asynchronous copy of the back buffer into a pixel
+        // buffer, mapped only when a screenshot is asked for.
+        if (!pbo_) gl::GenBuffers(1, &pbo_);
+        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, pbo_);
+        if (w != frameW_ || h != frameH_) {
+            gl::BufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(w) * h * 4, nullptr, GL_STREAM_READ);
+            frameW_ = w;
+            frameH_ = h;
+        }
+        gl::ReadBuffer(GL_BACK);
+        gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
+        gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        haveFrame_ = true;
+    }
+
+    void present() override { glfwSwapBuffers(window_); }
+
+    bool saveScreenshot(const std::string& path, std::string& error) override {
+        if (!haveFrame_) {
+            error = "no frame has been drawn yet";
+            return false;
+        }
+        glfwMakeContextCurrent(window_);
+        const size_t row = size_t(frameW_) * 4;
+        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, pbo_);
+        const auto* src = static_cast<const uint8_t*>(
+            gl::MapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(row * size_t(frameH_)), GL_MAP_READ_BIT));
+        if (!src) {
+            gl::BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+            error = "cannot read back the frame";
+            return false;
+        }
+        // GL rows run bottom-up, PNG rows top-down; the alpha channel is dropped.
+        std::vector<uint8_t> rgb(size_t(frameW_) * size_t(frameH_) * 3);
+        for (int y = 0; y < frameH_; ++y) {
+            const uint8_t* s = src + size_t(frameH_ - 1 - y) * row;
+            uint8_t* d = rgb.data() + size_t(y) * size_t(frameW_) * 3;
+            for (int x = 0; x < frameW_; ++x, s += 4, d += 3) std::memcpy(d, s, 3);
+        }
+        gl::UnmapBuffer(GL_PIXEL_PACK_BUFFER);
+        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
+        if (!stbi_write_png(path.c_str(), frameW_, frameH_, 3, rgb.data(), frameW_ * 3)) {
+            error = "cannot write " + path;
+            return false;
+        }
+        return true;
+    }
+
+    Vec2 framebufferSize() const override {
+        int w = 0, h = 0;
+        glfwGetFramebufferSize(window_, &w, &h);
+        return {float(w), float(h)};
+    }
+
+private:
+    static GlfwWindow* self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
+
+    GLFWwindow* window_;
+    std::unique_ptr<Renderer> renderer_;
+    WindowInput input_;
+    Engine* engine_ = nullptr;  // set while events are polled
+    double lastPoll_ = -1;
+    unsigned pbo_ = 0;
+    int frameW_ = 0, frameH_ = 0;
+    bool haveFrame_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
+    glfwSetErrorCallback(onGlfwError);
+    g_glfwError.clear();
+    if (!glfwInit()) {
+        error = "no display: " + (g_glfwError.empty() ? std::string("GLFW could not initialise") : g_glfwError);
+        return nullptr;
+    }
+    ++g_openWindows;
+    auto fail = [&](std::string why) -> std::unique_ptr<Window> {
+        error = std::move(why);
+        if (--g_openWindows == 0) glfwTerminate();
+        return nullptr;
+    };
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    GLFWwindow* w = glfwCreateWindow(cfg.width, cfg.height, cfg.title.c_str(), nullptr, nullptr);
+    if (!w) return fail("no usable OpenGL 3.3 core context: " + g_glfwError);
+    glfwMakeContextCurrent(w);
+    glfwSwapInterval(1);
+    std::string why;
+    if (!gl::load(why)) {
+        glfwDestroyWindow(w);
+        return fail("no usable OpenGL 3.3 core context: " + why);
+    }
+    auto win = std::make_unique<GlfwWindow>(w);  // owns w and one count of g_openWindows from here
+    if (!win->init(why)) {
+        error = "no usable OpenGL 3.3 core context: " + why;
+        return nullptr;
+    }
+    return win;
+}
+
+}  // namespace swish

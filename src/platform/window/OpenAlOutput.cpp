@@ -1,0 +1,149 @@
+#include "platform/window/OpenAlOutput.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/window/Window.h"
+
+namespace swish {
+
+std::unique_ptr<AudioOutput> openAudioOutput(std::string& error) { return OpenAlOutput::open(error); }
+
+std::unique_ptr<OpenAlOutput> OpenAlOutput::open(std::string& error) {
+    ALCdevice* device = alcOpenDevice(nullptr);
+    if (!device) {
+        error = "no audio device: OpenAL could not open the default device";
+        return nullptr;
+    }
+    ALCcontext* context = alcCreateContext(device, nullptr);
+    if (!context || !alcMakeContextCurrent(context)) {
+        if (context) alcDestroyContext(context);
+        alcCloseDevice(device);
+        error = "no audio device: OpenAL could not create a context";
+        return nullptr;
+    }
+    return std::unique_ptr<OpenAlOutput>(new OpenAlOutput(device, context));
+}
+
+OpenAlOutput::~OpenAlOutput() {
+    alcMakeContextCurrent(context_);
+    for (auto& [voice, src] : voices_) {
+        alSourceStop(src);
+        idle_.push_back(src);
+    }
+    for (unsigned src : idle_) {
+        alSourcei(src, AL_BUFFER, 0);
+        alDeleteSources(1, &src);
+    }
+    for (auto& [clip, id] : buffers_) alDeleteBuffers(1, &id);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    alcCloseDevice(device_);
+}
+
+std::string OpenAlOutput::deviceName() const {
+    const ALCchar* n = alcGetString(device_, ALC_DEVICE_SPECIFIER);
+    return n ? n : "";
+}
+
+unsigned OpenAlOutput::bufferFor(const AudioClip& clip) {
+    auto it = buffers_.find(clip.instanceId());
+    if (it != buffers_.end()) return it->second;
+    std::vector<int16_t> pcm(clip.samples().size());
+    std::transform(clip.samples().begin(), clip.samples().end(), pcm.begin(), [](float s) {
+        return static_cast<int16_t>(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f));
+    });
+    ALuint id = 0;
+    alGenBuffers(1, &id);
+    alBufferData(id, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)),
+                 std::max(clip.sampleRate(), 1));
+    buffers_[clip.instanceId()] = id;
+    return id;
+}
+
+void OpenAlOutput::reclaimFinished() {
+    for (auto it = voices_.begin(); it != voices_.end();) {
+        ALint state = AL_STOPPED;
+        alGetSourcei(it->second, AL_SOURCE_STATE, &state);
+        if (state == AL_STOPPED || state == AL_INITIAL) {
+            alSourcei(it->second, AL_BUFFER, 0);
+            idle_.push_back(it->second);
+            it = voices_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    std::erase_if(order_, [&](uint64_t v) { return !voices_.count(v); });
+}
+
+unsigned OpenAlOutput::takeSource() {
+    if (!idle_.empty()) {
+        unsigned s = idle_.back();
+        idle_.pop_back();
+        return s;
+    }
+    alGetError();
+    ALuint s = 0;
+    alGenSources(1, &s);
+    if (alGetError() == AL_NO_ERROR) return s;
+    // Out of sources: the oldest voice gives its own up.
+    if (order_.empty()) return 0;
+    uint64_t oldest = order_.front();
+    order_.erase(order_.begin());
+    s = voices_[oldest];
+    voices_.erase(oldest);
+    alSourceStop(s);
+    alSourcei(s, AL_BUFFER, 0);
+    return s;
+}
+
+uint64_t OpenAlOutput::start(const AudioClip& clip, float gain, bool loop) {
+    alcMakeContextCurrent(context_);
+    reclaimFinished();
+    uint64_t voice = nextVoice_++;
+    if (clip.samples().empty()) return voice;  // silence of length 0: nothing to play
+    unsigned src = takeSource();
+    if (!src) return voice;
+    alSourcei(src, AL_BUFFER, ALint(bufferFor(clip)));
+    // Non-positional: the game's sounds play at the listener.
+    alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(src, AL_POSITION, 0, 0, 0);
+    alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    alSourcef(src, AL_GAIN, std::max(gain, 0.0f));
+    alSourcePlay(src);
+    voices_[voice] = src;
+    order_.push_back(voice);
+    return voice;
+}
+
+void OpenAlOutput::stop(uint64_t voice) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    alcMakeContextCurrent(context_);
+    alSourceStop(it->second);
+    alSourcei(it->second, AL_BUFFER, 0);
+    idle_.push_back(it->second);
+    voices_.erase(it);
+    std::erase(order_, voice);
+}
+
+void OpenAlOutput::setGain(uint64_t voice, float gain) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    alcMakeContextCurrent(context_);
+    alSourcef(it->second, AL_GAIN, std::max(gain, 0.0f));
+}
+
+bool OpenAlOutput::isPlaying(uint64_t voice) const {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return false;
+    ALint state = AL_STOPPED;
+    alGetSourcei(it->second, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+}  // namespace swish

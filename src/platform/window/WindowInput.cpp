@@ -1,0 +1,39 @@
+#include "platform/window/WindowInput.h"
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+Vec2 WindowInput::toScreen(double x, double y) const {
+    if (window_.x <= 0 || window_.y <= 0) return {};
+    const double sx = framebuffer_.x / window_.x, sy = framebuffer_.y / window_.y;
+    return {float(x * sx), float((window_.y - y) * sy)};
+}
+
+void WindowInput::mouseButton(Engine& e, int button, int action, double x, double y) {
+    if (button != GLFW_MOUSE_BUTTON_LEFT) return;
+    if (action == GLFW_PRESS && !held_) {
+        held_ = true;
+        e.input().pointerDown(toScreen(x, y));
+    } else if (action == GLFW_RELEASE && held_) {
+        held_ = false;
+        e.input().pointerUp(toScreen(x, y));
+    }
+}
+
+void WindowInput::cursorMoved(Engine& e, double x, double y) {
+    if (held_) e.input().pointerMove(toScreen(x, y));
+}
+
+void WindowInput::key(Engine& e, int key, int action) {
+    if (action != GLFW_PRESS) return;  // repeats and releases are not key-downs
+    if (key == GLFW_KEY_ESCAPE) e.input().queueKey(Key::Escape);
+    if (key == GLFW_KEY_HOME) e.input().queueKey(Key::Home);
+}
+
+void WindowInput::iconified(Engine& e, bool on) { e.sendApplicationPause(on); }
+
+}  // namespace swish

@@ -1,0 +1,35 @@
+#include "shooting/CamFollow.h"
+
+#include "platform/math/Mathf.h"
+#include "platform/math/Quat.h"
+#include "platform/runtime/Engine.h"
+
+namespace swish {
+
+void CamFollow::reflect(TypeBuilder<CamFollow>& b) {
+    b.field("target", &CamFollow::target);
+    b.field("distance", &CamFollow::distance);
+    b.field("height", &CamFollow::height);
+    b.field("heightDamping", &CamFollow::heightDamping);
+    b.field("rotationDamping", &CamFollow::rotationDamping);
+}
+
+void CamFollow::lateUpdate() {
+    SceneObject* t = target.get();
+    if (!t) return;
+    const float dt = engine().time().deltaTime();
+    SceneObject& self = object();
+
+    const float wantedAngle = t->eulerAngles().y;
+    const float wantedHeight = t->position().y + height;
+    // Frame-rate dependent on purpose: a fixed share of the gap per frame, in scaled time.
+    const float angle = mathf::lerpAngle(self.eulerAngles().y, wantedAngle, rotationDamping * dt);
+    const float h = mathf::lerp(self.position().y, wantedHeight, heightDamping * dt);
+
+    Vec3 pos = t->position() - (Quat::euler(0, angle, 0) * Vec3::forward()) * distance;
+    pos.y = h;
+    self.setPosition(pos);
+    self.lookAt(t->position());
+}
+
+}  // namespace swish

@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include "match/MatchScene.h"
+
+namespace swish::test {
+namespace {
+
+TEST(LevelProgression, PatternOfTheNewLevel) {
+    struct Case {
+        int32_t newLevel;
+        int32_t pattern;
+    };
+    const Case cases[] = {{1, 0},   {2, 1},   {3, 1},   {4, 2},   {5, 2},   {7, 3},  {9, 4}, {11, 5},
+                          {13, 6},  {15, 7},  {17, 8},  {19, 9},  {20, 10}, {21, 10}, {22, 11}, {40, 11}};
+    MatchOptions opt;
+    opt.targetscore.assign(45, 1);
+    opt.targettime.assign(45, 30);
+    MatchScene m(opt);
+    m.step();
+    for (const Case& c : cases) {
+        m.gm->currentlevel = c.newLevel - 1;
+        m.holder->type = -1;
+        m.gm->StartNextLevel();
+        EXPECT_EQ(m.gm->currentlevel, c.newLevel);
+        EXPECT_EQ(m.holder->type, c.pattern) << "new level " << c.newLevel;
+        EXPECT_EQ(m.holder->starting, c.pattern != 0) << "new level " << c.newLevel;
+    }
+}
+
+TEST(LevelProgression, NextLevelRaisesTargetAndResetsTheLevel) {
+    MatchOptions opt;
+    opt.targetscore = {20, 35, 50};
+    opt.targettime = {60, 125, 90};
+    MatchScene m(opt);
+    m.step();
+    const Vec3 holderStart = m.holderObj->position();
+    m.holderObj->setPosition(holderStart + Vec3{3, 0, 1});
+    m.gm->score = 37;
+    m.gm->addScore();
+    m.gm->addScore();  // 40, with the combo panel up
+    ASSERT_TRUE(m.gm->comboPanel->activeSelf());
+    m.comboTimer->setFillAmount(0.4f);
+    m.gm->istimeout = m.gm->hidefakeball = m.gm->islastshot = true;
+    m.gm->levelupPanel->setActive(true);
+    m.engine().time().setTimeScale(0.5f);
+
+    m.gm->StartNextLevel();
+    EXPECT_EQ(m.gm->leveltext->text(), "Level: 2");
+    EXPECT_EQ(m.gm->targettext->text(), "Target: 75");
+    EXPECT_EQ(m.gm->targetscore[1], 75);
+    EXPECT_EQ(m.gm->time3dtext->text(), "01:25");
+    EXPECT_EQ(m.gm->TimeRemaining(), 125.0f);
+    EXPECT_EQ(m.holder->type, 0);
+    EXPECT_FALSE(m.holder->starting);
+    EXPECT_EQ(m.holderObj->position(), holderStart);
+    EXPECT_EQ(m.timeScale(), 1.0f);
+    EXPECT_FALSE(m.gm->istimeout);
+    EXPECT_FALSE(m.gm->hidefakeball);
+    EXPECT_FALSE(m.gm->islastshot);
+    EXPECT_EQ(m.gm->combo, 0);
+    EXPECT_FALSE(m.gm->comboPanel->activeSelf());
+    EXPECT_FALSE(m.gm->iscombopanelshowed);
+    EXPECT_FALSE(m.gm->levelupPanel->activeSelf());
+    EXPECT_EQ(m.gm->pointindex, 0);
+    EXPECT_EQ(m.gm->score, 40);
+
+    // The countdown runs again, the shooter glides back to point 0, the timer keeps its fill.
+    const float before = distance(m.shooterObj->position(), m.pointObjs[0]->position());
+    m.step();
+    EXPECT_LT(distance(m.shooterObj->position(), m.pointObjs[0]->position()), before);
+    EXPECT_LT(m.gm->TimeRemaining(), 125.0f);
+    EXPECT_EQ(m.comboTimer->fillAmount(), 0.4f);
+}
+
+// Past the end of the tables the last level is played again, with the pattern of the level
+// number one above it, and its target raised once more.
+TEST(LevelProgression, LastLevelIsHeldAndRaisedAgain) {
+    MatchOptions opt;
+    opt.targetscore = {1, 2, 3, 4, 5, 6, 7, 8, 9, 20};
+    opt.targettime = {10, 10, 10, 10, 10, 10, 10, 10, 10, 45};
+    MatchScene m(opt);
+    m.step();
+    m.gm->currentlevel = 9;
+    m.gm->score = 7;
+    struct Row {
+        int32_t target;
+    };
+    for (const Row r : {Row{27}, Row{34}}) {
+        m.gm->StartNextLevel();
+        EXPECT_EQ(m.holder->type, 5);
+        EXPECT_EQ(m.gm->currentlevel, 9);
+        EXPECT_EQ(m.gm->leveltext->text(), "Level: 10");
+        EXPECT_EQ(m.gm->time3dtext->text(), "00:45");
+        EXPECT_EQ(m.gm->targetscore[9], r.target);
+        EXPECT_EQ(m.gm->targettext->text(), "Target: " + std::to_string(r.target));
+    }
+}
+
+}  // namespace
+}  // namespace swish::test

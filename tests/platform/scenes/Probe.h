@@ -1,0 +1,111 @@
+#pragma once
+// Components that expose one field of every kind the loader reads, and record what they saw
+// when they were enabled, so tests can tell whether fields were set first.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/runtime/Component.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scene/Template.h"
+#include "platform/scenes/Registry.h"
+#include "platform/ui/Widgets.h"
+
+namespace swish::test {
+
+enum class Mode : int32_t { A = 0, B = 1 };
+
+class Probe final : public Component {
+public:
+    explicit Probe(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Probe>& b) {
+        b.field("speed", &Probe::speed);
+        b.field("count", &Probe::count);
+        b.field("flag", &Probe::flag);
+        b.field("label", &Probe::label);
+        b.field("mode", &Probe::mode);
+        b.field("size", &Probe::size);
+        b.field("point", &Probe::point);
+        b.field("tint", &Probe::tint);
+        b.field("points", &Probe::points);
+        b.field("levels", &Probe::levels);
+        b.field("target", &Probe::target);
+        b.field("targets", &Probe::targets);
+        b.field("peer", &Probe::peer);
+        b.field("prefab", &Probe::prefab);
+        b.field("mixer", &Probe::mixer);
+        b.field("material", &Probe::material);
+        b.field("clip", &Probe::clip);
+        b.field("onHit", &Probe::onHit);
+        b.field("onLevel", &Probe::onLevel);
+        b.method("hit", &Probe::hit);
+        b.method("setLevel", &Probe::setLevel);
+    }
+    void onEnable() override {
+        ++enables;
+        speedAtEnable = speed;
+        targetSetAtEnable = bool(target);
+    }
+    void hit() { ++hits; }
+    void setLevel(float v) { level = v; }
+
+    float speed = 1;
+    int32_t count = 0;
+    bool flag = false;
+    std::string label;
+    Mode mode = Mode::A;
+    Vec2 size{};
+    Vec3 point{};
+    Color tint = Color::white();
+    std::vector<Vec3> points;
+    std::vector<int32_t> levels;
+    Ref<SceneObject> target;
+    std::vector<Ref<SceneObject>> targets;
+    Ref<Probe> peer;
+    Ref<Template> prefab;
+    Ref<AudioMixer> mixer;
+    Ref<Material> material;
+    Ref<AudioClip> clip;
+    Callback onHit;
+    FloatCallback onLevel;
+
+    int enables = 0, hits = 0;
+    float level = 0, speedAtEnable = -1;
+    bool targetSetAtEnable = false;
+};
+
+// A component whose references the scene must fill.
+class Needy final : public Component {
+public:
+    explicit Needy(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Needy>& b) {
+        b.field("must", &Needy::must).required();
+        b.field("many", &Needy::many).required();
+        b.field("maybe", &Needy::maybe);
+    }
+    Ref<Probe> must;
+    std::vector<Ref<SceneObject>> many;
+    Ref<SceneObject> maybe;
+};
+
+// An engine that keeps its trace in memory; game components are left out on purpose so that
+// these tests depend on the engine alone.
+struct Harness {
+    explicit Harness(std::unique_ptr<Engine> e) : engine(std::move(e)) {}
+    void recordTrace() {
+        engine->trace().setSink([this](const nlohmann::json& j) { events.push_back(j); });
+    }
+    Engine& operator*() { return *engine; }
+    Engine* operator->() { return engine.get(); }
+    std::unique_ptr<Engine> engine;
+    std::vector<nlohmann::json> events;
+};
+
+inline void registerProbes(ComponentRegistry& r) {
+    r.add<Probe>("Probe");
+    r.add<Needy>("Needy");
+}
+
+}  // namespace swish::test

@@ -1,0 +1,422 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "platform/scenes/Probe.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/scene/Template.h"
+#include "platform/scenes/SceneLoader.h"
+#include "platform/scenes/SceneManager.h"
+
+using namespace swish;
+using swish::test::Probe;
+
+namespace {
+
+struct Fixture : ::testing::Test {
+    Fixture() : t(std::make_unique<Engine>(quiet())) {
+        test::registerProbes(t->registry());
+        t->audio().addClip("boom", 22050, {0.5f, -0.5f});
+    }
+    // Compiles and, when it passes, builds into the running scene.
+    bool load(const std::string& text, std::string* error = nullptr, std::vector<FieldOverride> overrides = {}) {
+        t->scenes().setOverrides(std::move(overrides));
+        const bool ok = t->scenes().loadText(text, "t.json", "t", 0);
+        if (error) *error = t->scenes().error();
+        t->scenes().clearError();
+        return ok;
+    }
+    SceneObject& obj(const char* name) {
+        SceneObject* o = t->scene().find(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    Probe& probe(const char* name) {
+        Probe* p = obj(name).getComponent<Probe>();
+        EXPECT_NE(p, nullptr) << name;
+        return *p;
+    }
+    static EngineConfig quiet() {
+        EngineConfig c;
+        c.echoWarnings = false;
+        return c;
+    }
+    test::Harness t;
+};
+
+struct ErrorCase {
+    const char* what;
+    const char* scene;
+    const char* message;
+};
+
+// Every check the loader makes before it builds, each with the exact message it gives.
+const ErrorCase kErrors[] = {
+    {"malformed JSON names line and column", "{\"objects\": [\n  {\"name\": \"A\",}\n]}",
+     "t.json:2:16: syntax error while parsing object key - unexpected '}'; expected string literal"},
+    {"truncated file", "{\"objects\": [", "t.json:1:14: syntax error while parsing value - unexpected end of input; "
+                                          "expected '[', '{', or a literal"},
+    {"duplicate key", R"({"objects": [{"name": "A", "components": {"Probe": {"speed": 1, "speed": 2}}}]})",
+     "t.json: /objects/0/components/Probe/speed: duplicate key 'speed'"},
+    {"root not an object", "[1]", "t.json: expected a JSON object with \"objects\""},
+    {"unknown top-level key", R"({"objekts": []})",
+     "t.json: /objekts: unknown key 'objekts' (a scene has objects, templates, mixers, materials)"},
+    {"object without name", R"({"objects": [{"tag": "x"}]})", "t.json: /objects/0: missing \"name\""},
+    {"unknown object key", R"({"objects": [{"name": "A", "posiiton": [0, 0, 0]}]})",
+     "t.json: /objects/0/posiiton: unknown key 'posiiton' (an object has name, tag, active, position, rotation, "
+     "scale, components, children)"},
+    {"short position", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
+     "t.json: /objects/0/position: expected [x, y, z]"},
+    {"active not boolean", R"({"objects": [{"name": "A", "active": 1}]})",
+     "t.json: /objects/0/active: expected a boolean"},
+    {"unknown component", R"({"objects": [{"name": "A", "children": [{"name": "B", "components": {"Nope": {}}}]}]})",
+     "t.json: /objects/0/children/0/components/Nope: unknown component 'Nope'"},
+    {"unknown field", R"({"objects": [{"name": "A", "components": {"Probe": {"sped": 2}}}]})",
+     "t.json: /objects/0/components/Probe/sped: unknown field 'sped' of Probe"},
+    {"wrong value type", R"({"objects": [{"name": "A", "components": {"Probe": {"speed": "fast"}}}]})",
+     "t.json: /objects/0/components/Probe/speed: expected a number"},
+    {"integer out of range", R"({"objects": [{"name": "A", "components": {"Probe": {"count": 3000000000}}}]})",
+     "t.json: /objects/0/components/Probe/count: integer out of 32-bit range"},
+    {"fraction for an integer", R"({"objects": [{"name": "A", "components": {"Probe": {"levels": [1, 2.5]}}}]})",
+     "t.json: /objects/0/components/Probe/levels/1: expected an integer"},
+    {"bad element deep in a list",
+     R"({"objects": [{"name": "A"}, {"name": "B", "children": [{"name": "C",
+         "components": {"Probe": {"points": [[0, 0, 0], [1, 1, 1], [1, 2]]}}}]}]})",
+     "t.json: /objects/1/children/0/components/Probe/points/2: expected [x, y, z]"},
+    {"second instance of a component", R"({"objects": [{"name": "A", "components": {"Probe": [{}, {"flag": 3}]}}]})",
+     "t.json: /objects/0/components/Probe/1/flag: expected a boolean"},
+    {"missing object reference", R"({"objects": [{"name": "A", "components": {"Probe": {"target": "Ghost"}}}]})",
+     "t.json: /objects/0/components/Probe/target: no object named 'Ghost'"},
+    {"ambiguous reference",
+     R"({"objects": [{"name": "Twin"}, {"name": "Twin"}, {"name": "A", "components": {"Probe": {"target": "Twin"}}}]})",
+     "t.json: /objects/2/components/Probe/target: ambiguous reference: 2 objects are named 'Twin'"},
+    {"reference in a list", R"({"objects": [{"name": "A", "components": {"Probe": {"targets": ["A", "Gone"]}}}]})",
+     "t.json: /objects/0/components/Probe/targets/1: no object named 'Gone'"},
+    {"component reference to an object without it",
+     R"({"objects": [{"name": "A"}, {"name": "B", "components": {"Probe": {"peer": "A"}}}]})",
+     "t.json: /objects/1/components/Probe/peer: object 'A' has no component of the required type"},
+    {"required reference not set", R"({"objects": [{"name": "A", "components": {"Needy": {"many": ["A"]}}}]})",
+     "t.json: /objects/0/components/Needy: required field 'must' is not set"},
+    {"required reference null",
+     R"({"objects": [{"name": "A", "components": {"Needy": {"must": null, "many": ["A"]}}}]})",
+     "t.json: /objects/0/components/Needy/must: required field 'must' is empty"},
+    {"required list empty",
+     R"({"objects": [{"name": "A", "components": {"Probe": {}, "Needy": {"must": "A", "many": []}}}]})",
+     "t.json: /objects/0/components/Needy/many: required field 'many' is empty"},
+    {"missing template", R"({"objects": [{"name": "A", "components": {"Probe": {"prefab": "Ball"}}}]})",
+     "t.json: /objects/0/components/Probe/prefab: no template named 'Ball'"},
+    {"missing clip", R"({"objects": [{"name": "A", "components": {"Probe": {"clip": "bang"}}}]})",
+     "t.json: /objects/0/components/Probe/clip: no clip named 'bang'"},
+    {"missing mixer", R"({"objects": [{"name": "A", "components": {"Probe": {"mixer": "Main"}}}]})",
+     "t.json: /objects/0/components/Probe/mixer: no mixer named 'Main'"},
+    {"asset of another kind", R"({"materials": [{"name": "Main"}],
+         "objects": [{"name": "A", "components": {"Probe": {"mixer": "Main"}}}]})",
+     "t.json: /objects/0/components/Probe/mixer: no mixer named 'Main'"},
+    {"callback to a missing method",
+     R"({"objects": [{"name": "A", "components": {"Probe": {"onHit": [{"target": "A", "component": "Probe",
+         "method": "hit"}, {"target": "A", "component": "Probe", "method": "miss"}]}}}]})",
+     "t.json: /objects/0/components/Probe/onHit/1: Probe has no method 'miss'"},
+    {"float callback to a method without argument",
+     R"({"objects": [{"name": "A", "components": {"Probe": {"onLevel": [{"target": "A", "component": "Probe",
+         "method": "hit"}]}}}]})",
+     "t.json: /objects/0/components/Probe/onLevel/0: Probe has no float method 'hit'"},
+    {"scene cannot name template contents",
+     R"({"templates": [{"name": "Ball", "children": [{"name": "Glow"}]}],
+         "objects": [{"name": "A", "components": {"Probe": {"target": "Glow"}}}]})",
+     "t.json: /objects/0/components/Probe/target: no object named 'Glow'"},
+    {"template cannot name another template's contents",
+     R"({"templates": [{"name": "Ball", "children": [{"name": "Glow"}]},
+                       {"name": "Fire", "components": {"Probe": {"target": "Glow"}}}]})",
+     "t.json: /templates/1/components/Probe/target: no object named 'Glow'"},
+    {"template name clashing with a scene object",
+     R"({"templates": [{"name": "Ball", "components": {"Probe": {"target": "Hoop"}}, "children": [{"name": "Hoop"}]}],
+         "objects": [{"name": "Hoop"}]})",
+     "t.json: /templates/0/components/Probe/target: ambiguous reference: 2 objects are named 'Hoop'"},
+    {"template declared twice", R"({"templates": [{"name": "Ball"}, {"name": "Ball"}]})",
+     "t.json: /templates/1/name: a template named 'Ball' is already declared"},
+    {"mixer group with undeclared parent",
+     R"({"mixers": [{"name": "Main", "groups": [{"name": "Sound", "parent": "Master"}, {"name": "Master"}]}]})",
+     "t.json: /mixers/0/groups/0/parent: no group named 'Master' declared before this one"},
+    {"mixer parameter on unknown group",
+     R"({"mixers": [{"name": "Main", "groups": [{"name": "Master"}], "parameters": [{"name": "Music", "group": "Music"}]}]})",
+     "t.json: /mixers/0/parameters/0/group: no group named 'Music'"},
+    {"material colour with three channels", R"({"materials": [{"name": "Orange", "color": [1, 0.5, 0]}]})",
+     "t.json: /materials/0/color: expected [r, g, b, a]"},
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.what; }
+
+class SceneErrors : public Fixture, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(SceneErrors, StopTheLoadAndLeaveTheRunningSceneAlone) {
+    ASSERT_TRUE(load(R"({"objects": [{"name": "Kept", "components": {"Probe": {"speed": 7}}}]})"));
+    const size_t before = t->scene().objects().size();
+    std::string error;
+    EXPECT_FALSE(load(GetParam().scene, &error));
+    EXPECT_EQ(error, GetParam().message);
+    EXPECT_EQ(t->scene().objects().size(), before);
+    EXPECT_EQ(probe("Kept").speed, 7);
+    EXPECT_EQ(t->scene().name(), "t");
+}
+
+INSTANTIATE_TEST_SUITE_P(Loader, SceneErrors, ::testing::ValuesIn(kErrors),
+                         [](const ::testing::TestParamInfo<ErrorCase>& p) {
+                             std::string n;
+                             for (const char* c = p.param.what; *c; ++c) n += std::isalnum(*c) ? *c : '_';
+                             return n;
+                         });
+
+const char* kFull = R"({
+  "mixers": [{"name": "Main", "groups": [{"name": "Master"}, {"name": "Sound", "parent": "Master", "db": -6}],
+              "parameters": [{"name": "SoundVol", "group": "Sound"}]}],
+  "materials": [{"name": "Orange", "color": [1, 0.5, 0, 1], "floats": {"glow": 2}}],
+  "templates": [{"name": "Ball", "tag": "BasketBall"}],
+  "objects": [
+    {"name": "Root", "tag": "Court", "position": [1, 2, 3], "rotation": [0, 90, 0], "scale": [2, 2, 2],
+     "components": {
+       "Probe": {"speed": 4.5, "count": -3, "flag": true, "label": "hi", "mode": 1, "size": [5, 6],
+                 "point": [1, 2, 3], "tint": [0.1, 0.2, 0.3, 0.4], "points": [[0, 0, 1], [0, 1, 0]],
+                 "levels": [3, 4, 5], "target": "Child", "targets": ["Child", "Root"], "peer": "Child",
+                 "prefab": "Ball", "mixer": "Main", "material": "Orange", "clip": "boom",
+                 "onHit": [{"target": "Child", "component": "Probe", "method": "hit"}],
+                 "onLevel": [{"target": "Child", "component": "Probe", "method": "setLevel"}]},
+       "Needy": {"must": "Root", "many": ["Child"]}
+     },
+     "children": [
+       {"name": "Child", "position": [0, 0, 1], "components": {"Probe": [{"speed": 9}, {"speed": 10, "target": "Later"}]}},
+       {"name": "Off", "active": false, "components": {"Probe": {}}}
+     ]},
+    {"name": "Later"}
+  ]
+})";
+
+TEST_F(Fixture, BuildsEveryFieldKindTransformAndHierarchy) {
+    t.recordTrace();
+    std::string error;
+    ASSERT_TRUE(load(kFull, &error)) << error;
+    Probe& p = probe("Root");
+    EXPECT_EQ(p.speed, 4.5f);
+    EXPECT_EQ(p.count, -3);
+    EXPECT_TRUE(p.flag);
+    EXPECT_EQ(p.label, "hi");
+    EXPECT_EQ(p.mode, test::Mode::B);
+    EXPECT_EQ(p.size, Vec2(5, 6));
+    EXPECT_EQ(p.point, Vec3(1, 2, 3));
+    EXPECT_EQ(p.tint, Color(0.1f, 0.2f, 0.3f, 0.4f));
+    EXPECT_EQ(p.points, (std::vector<Vec3>{{0, 0, 1}, {0, 1, 0}}));
+    EXPECT_EQ(p.levels, (std::vector<int32_t>{3, 4, 5}));
+
+    SceneObject& root = obj("Root");
+    SceneObject& child = obj("Child");
+    EXPECT_EQ(root.tag(), "Court");
+    EXPECT_EQ(child.tag(), "Untagged");
+    EXPECT_EQ(child.parent(), &root);
+    // Child sits 1 unit along Root's forward, which a 90 degree turn about y points along +x,
+    // scaled by 2.
+    Vec3 cp = child.position();
+    EXPECT_NEAR(cp.x, 3, 1e-5);
+    EXPECT_NEAR(cp.y, 2, 1e-5);
+    EXPECT_NEAR(cp.z, 3, 1e-5);
+    EXPECT_EQ(root.localScale(), Vec3(2, 2, 2));
+
+    // References: object, list, component (the first Probe of Child), assets.
+    EXPECT_EQ(p.target.get(), &child);
+    ASSERT_EQ(p.targets.size(), 2u);
+    EXPECT_EQ(p.targets[1].get(), &root);
+    auto childProbes = child.getComponents<Probe>();
+    ASSERT_EQ(childProbes.size(), 2u);
+    EXPECT_EQ(childProbes[0]->speed, 9);
+    EXPECT_EQ(childProbes[1]->speed, 10);
+    EXPECT_EQ(childProbes[1]->target.get(), t->scene().find("Later"));  // named later in the file
+    EXPECT_EQ(p.peer.get(), childProbes[0]);
+    ASSERT_TRUE(p.prefab);
+    EXPECT_EQ(p.prefab->name(), "Ball");
+    ASSERT_TRUE(p.mixer);
+    float db = 0;
+    EXPECT_TRUE(p.mixer->getFloat("SoundVol", db));
+    EXPECT_EQ(db, -6);
+    ASSERT_TRUE(p.material);
+    EXPECT_EQ(p.material->color, Color(1, 0.5f, 0, 1));
+    EXPECT_EQ(p.material->getFloat("glow"), 2);
+    EXPECT_EQ(p.clip.get(), t->audio().clip("boom"));
+    EXPECT_EQ(obj("Root").getComponent<test::Needy>()->must.get(), &p);
+
+    // Bound calls reach the first Probe of Child.
+    p.onHit.invoke();
+    p.onLevel.invoke(0.25f);
+    EXPECT_EQ(childProbes[0]->hits, 1);
+    EXPECT_EQ(childProbes[0]->level, 0.25f);
+
+    // Enabled once, after every field (references included) was set; the inactive object not at all.
+    EXPECT_EQ(p.enables, 1);
+    EXPECT_EQ(p.speedAtEnable, 4.5f);
+    EXPECT_TRUE(p.targetSetAtEnable);
+    EXPECT_FALSE(obj("Off").activeSelf());
+    EXPECT_EQ(probe("Off").enables, 0);
+
+    // Loading is not a change of state: no "active" events, and "scene" comes last.
+    ASSERT_FALSE(t.events.empty());
+    for (auto& e : t.events) EXPECT_NE(e["ev"], "active") << e.dump();
+    EXPECT_EQ(t.events.back()["ev"], "scene");
+    EXPECT_EQ(t.events.back()["name"], "t");
+    EXPECT_EQ(t.events.back()["index"], 0);
+}
+
+TEST_F(Fixture, ComponentsKeepFileOrder) {
+    ASSERT_TRUE(load(R"({"objects": [{"name": "A", "components": {"Probe": {}, "Needy": {"must": "A", "many": ["A"]}}},
+                                     {"name": "B", "components": {"Needy": {"must": "A", "many": ["A"]}, "Probe": {}}}]})"));
+    EXPECT_NE(dynamic_cast<Probe*>(obj("A").components()[0].get()), nullptr);
+    EXPECT_NE(dynamic_cast<test::Needy*>(obj("B").components()[0].get()), nullptr);
+}
+
+const char* kTemplates = R"({
+  "templates": [
+    {"name": "Ball", "tag": "BasketBall",
+     "components": {"Probe": {"speed": 3, "target": "Glow", "peer": "Spark", "targets": ["Hoop", "Ball"]}},
+     "children": [
+       {"name": "Glow", "components": {"Probe": {"peer": "Ball"}}},
+       {"name": "Spark", "active": false, "components": {"Probe": {}}}
+     ]}
+  ],
+  "objects": [{"name": "Hoop", "components": {"Probe": {"prefab": "Ball"}}}]
+})";
+
+TEST_F(Fixture, TemplateCopiesAreIndependentAndResolveToThemselves) {
+    std::string error;
+    ASSERT_TRUE(load(kTemplates, &error)) << error;
+    const size_t before = t->scene().objects().size();
+    EXPECT_EQ(before, 1u);  // templates are not in the scene until copied
+    Template& tpl = *probe("Hoop").prefab;
+    t.recordTrace();
+
+    SceneObject& a = t->scene().instantiate(tpl, {1, 0, 0}, Quat::identity());
+    SceneObject& b = t->scene().instantiate(tpl, {2, 0, 0}, Quat::identity());
+    EXPECT_EQ(t->scene().objects().size(), before + 6);
+    EXPECT_EQ(a.name(), "Ball (Clone)");
+    EXPECT_EQ(a.tag(), "BasketBall");
+    EXPECT_EQ(b.position(), Vec3(2, 0, 0));
+
+    for (SceneObject* copy : {&a, &b}) {
+        Probe& rp = *copy->getComponent<Probe>();
+        SceneObject* glow = copy->findChild("Glow");
+        SceneObject* spark = copy->findChild("Spark");
+        ASSERT_TRUE(glow && spark);
+        EXPECT_EQ(rp.target.get(), glow);
+        EXPECT_EQ(rp.peer.get(), spark->getComponent<Probe>());
+        EXPECT_EQ(glow->getComponent<Probe>()->peer.get(), &rp);
+        ASSERT_EQ(rp.targets.size(), 2u);
+        EXPECT_EQ(rp.targets[0].get(), t->scene().find("Hoop"));  // a scene object, the same for all
+        EXPECT_EQ(rp.targets[1].get(), copy);
+        EXPECT_EQ(rp.speedAtEnable, 3);
+        EXPECT_FALSE(spark->activeSelf());
+        EXPECT_EQ(spark->getComponent<Probe>()->enables, 0);
+    }
+    a.getComponent<Probe>()->speed = 99;
+    EXPECT_EQ(b.getComponent<Probe>()->speed, 3);
+    EXPECT_NE(a.findChild("Glow"), b.findChild("Glow"));
+
+    // A copy appears as one spawn and nothing else.
+    ASSERT_EQ(t.events.size(), 2u);
+    EXPECT_EQ(t.events[0]["ev"], "spawn");
+    EXPECT_EQ(t.events[0]["tag"], "BasketBall");
+
+    // Destroying one copy leaves the other's references whole.
+    t->scene().destroyImmediate(a);
+    EXPECT_EQ(b.getComponent<Probe>()->target.get(), b.findChild("Glow"));
+}
+
+TEST_F(Fixture, TemplatesSurviveAsLongAsTheirScene) {
+    ASSERT_TRUE(load(kTemplates));
+    Ref<Template> tpl = probe("Hoop").prefab;
+    ASSERT_TRUE(load(R"({"objects": [{"name": "Other"}]})"));
+    EXPECT_FALSE(tpl);
+}
+
+TEST(FieldOverrideSyntax, SplitsObjectComponentFieldAndValue) {
+    struct Case {
+        const char* text;
+        bool ok;
+        const char* object;
+        const char* component;
+        const char* field;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"GameManager/GameMgr.targetscore=[1,2]", true, "GameManager", "GameMgr", "targetscore", "[1,2]"},
+        {"UI/Panel v1.2/Text.label=\"a=b\"", true, "UI/Panel v1.2", "Text", "label", "\"a=b\""},
+        {"A/B.c=", false, "", "", "", ""},
+        {"A/B.c", false, "", "", "", ""},
+        {"A/B=1", false, "", "", "", ""},
+        {"/B.c=1", false, "", "", "", ""},
+        {"A/.c=1", false, "", "", "", ""},
+        {"A/B.=1", false, "", "", "", ""},
+        {"AB.c=1", false, "", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        FieldOverride o;
+        std::string err;
+        EXPECT_EQ(parseFieldOverride(c.text, o, err), c.ok) << c.text;
+        if (!c.ok) {
+            EXPECT_NE(err.find("expected OBJ/COMP.FIELD=JSON"), std::string::npos) << err;
+            continue;
+        }
+        EXPECT_EQ(o.object, c.object);
+        EXPECT_EQ(o.component, c.component);
+        EXPECT_EQ(o.field, c.field);
+        EXPECT_EQ(o.valueText, c.value);
+        EXPECT_EQ(o.text, c.text);
+    }
+}
+
+FieldOverride override_(const char* text) {
+    FieldOverride o;
+    std::string err;
+    EXPECT_TRUE(parseFieldOverride(text, o, err)) << err;
+    return o;
+}
+
+TEST_F(Fixture, OverridesReplaceOrAddAuthoredFieldsOnEveryLoad) {
+    const char* scene = R"({"templates": [{"name": "Ball", "components": {"Probe": {"speed": 1}}}],
+        "objects": [{"name": "A", "components": {"Probe": {"speed": 2, "count": 5}}}, {"name": "B"}]})";
+    std::vector<FieldOverride> o = {override_("A/Probe.speed=8.5"), override_("A/Probe.target=\"B\""),
+                                    override_("Ball/Probe.count=4"), override_("Elsewhere/Probe.count=1")};
+    std::string error;
+    SceneDef def;
+    std::vector<bool> matched;
+    ASSERT_TRUE(compileScene(*t, scene, "t.json", o, def, error, &matched)) << error;
+    EXPECT_EQ(matched, (std::vector<bool>{true, true, true, false}));
+
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(load(scene, &error, o)) << error;
+        Probe& a = probe("A");
+        EXPECT_EQ(a.speed, 8.5f);
+        EXPECT_EQ(a.count, 5);  // untouched
+        EXPECT_EQ(a.target.get(), t->scene().find("B"));
+        EXPECT_EQ(a.speedAtEnable, 8.5f);
+        auto* tpl = static_cast<Template*>(t->scene().findAsset("template", "Ball"));
+        ASSERT_NE(tpl, nullptr);
+        EXPECT_EQ(t->scene().instantiate(*tpl, {}, Quat::identity()).getComponent<Probe>()->count, 4);
+    }
+}
+
+TEST_F(Fixture, BadOverridesNameThemselves) {
+    const char* scene = R"({"objects": [{"name": "A", "components": {"Probe": {}}}, {"name": "B"},
+                                        {"name": "C", "components": {"Needy": {"must": "A", "many": ["A"]}}}]})";
+    const std::pair<const char*, const char*> cases[] = {
+        {"A/Probe.speed=\"fast\"", "t.json: --set A/Probe.speed=\"fast\": expected a number"},
+        {"A/Probe.speed=[1,", "t.json: --set A/Probe.speed=[1,: malformed JSON value: syntax error while parsing "
+                              "value - unexpected end of input; expected '[', '{', or a literal"},
+        {"A/Probe.sped=1", "t.json: --set A/Probe.sped=1: unknown field 'sped' of Probe"},
+        {"A/Prob.speed=1", "t.json: --set A/Prob.speed=1: unknown component 'Prob'"},
+        {"B/Probe.speed=1", "t.json: --set B/Probe.speed=1: object 'B' has no component Probe"},
+        {"A/Probe.target=\"Z\"", "t.json: --set A/Probe.target=\"Z\": no object named 'Z'"},
+        {"C/Needy.must=null", "t.json: --set C/Needy.must=null: required field 'must' is empty"},
+    };
+    for (auto& [text, message] : cases) {
+        std::string error;
+        EXPECT_FALSE(load(scene, &error, {override_(text)})) << text;
+        EXPECT_EQ(error, message);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/log/Log.h"
+#include "platform/runtime/Time.h"
+#include "platform/settings/SettingsStore.h"
+#include "platform/trace/Trace.h"
+
+namespace swish {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+void writeFile(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+// A fresh folder per test, and the services a store reports to.
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("swish-settings-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        file = dir / "settings.json";
+        log.setEchoToStderr(false);
+        trace.setSink([this](const nlohmann::json& j) { events.push_back(j); });
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::unique_ptr<SettingsStore> open(const fs::path& p) { return std::make_unique<SettingsStore>(p.string(), log, trace); }
+    nlohmann::json onDisk() const { return nlohmann::json::parse(readFile(file)); }
+    std::vector<std::string> warnings() const { return log.warnings(); }
+
+    fs::path dir, file;
+    Time time;
+    Trace trace{time};
+    Log log{trace};
+    std::vector<nlohmann::json> events;
+};
+
+TEST_F(Settings, ReadsWithDefaultsAndConvertsBetweenKinds) {
+    SettingsStore s("", log, trace);
+    EXPECT_FALSE(s.persistent());
+    EXPECT_EQ(s.getInt("Best", 7), 7);
+    EXPECT_EQ(s.getFloat("masterVolume", 1), 1.0f);
+    EXPECT_FALSE(s.hasKey("Best"));
+    s.setInt("Best", 42);
+    s.setFloat("vol", 0.25f);
+    s.setFloat("neg", -2.9f);
+    s.setFloat("huge", 1e20f);
+    EXPECT_TRUE(s.hasKey("Best"));
+    EXPECT_EQ(s.getInt("Best", 7), 42);
+    EXPECT_EQ(s.getFloat("Best"), 42.0f);  // an integer reads as that number
+    EXPECT_EQ(s.getFloat("vol"), 0.25f);
+    EXPECT_EQ(s.getInt("vol", 9), 0);  // truncates towards zero
+    EXPECT_EQ(s.getInt("neg"), -2);
+    EXPECT_EQ(s.getInt("huge"), INT_MAX);
+    s.setInt("Best", -5);  // overwrite with another kind
+    s.setFloat("Best", 3.75f);
+    EXPECT_EQ(s.getInt("Best"), 3);
+    EXPECT_TRUE(warnings().empty());
+}
+
+TEST_F(Settings, EveryWriteIsTraced) {
+    SettingsStore s("", log, trace);
+    s.setInt("Best", 12);
+    s.setFloat("musicVolume", 0.1f);
+    s.setInt("Best", 12);  // unchanged still counts as a write
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0]["ev"], "settings");
+    EXPECT_EQ(events[0]["key"], "Best");
+    EXPECT_TRUE(events[0]["v"].is_number_integer());
+    EXPECT_EQ(events[0]["v"], 12);
+    EXPECT_EQ(events[1]["key"], "musicVolume");
+    EXPECT_EQ(events[1]["v"].dump(), "0.1");  // the float's digits, not the double's
+    EXPECT_EQ(events[2]["key"], "Best");
+}
+
+TEST_F(Settings, PersistAcrossStoresWithIntegersKeptIntegers) {
+    const fs::path nested = dir / "a" / "b" / "settings.json";  // folders made on the first write
+    {
+        auto s = open(nested);
+        s->setInt("Best", 120);
+        s->setFloat("masterVolume", 0.1f);
+        s->setFloat("musicVolume", 1.0f);
+        s->setFloat("tiny", 1.17549435e-38f);
+        s->setFloat("third", 1.0f / 3);
+    }
+    const auto doc = nlohmann::json::parse(readFile(nested));
+    EXPECT_TRUE(doc["Best"].is_number_integer());
+    EXPECT_EQ(doc["masterVolume"].dump(), "0.1");
+    auto s = open(nested);
+    EXPECT_TRUE(s->persistent());
+    EXPECT_EQ(s->getInt("Best"), 120);
+    EXPECT_EQ(s->getFloat("masterVolume"), 0.1f);
+    EXPECT_EQ(s->getFloat("musicVolume"), 1.0f);
+    EXPECT_EQ(s->getFloat("tiny"), 1.17549435e-38f);
+    EXPECT_EQ(s->getFloat("third"), 1.0f / 3);
+    EXPECT_TRUE(warnings().empty());
+}
+
+// The file on disk is a whole document after every write, and no temporary file stays.
+TEST_F(Settings, FileIsWholeAfterEveryWrite) {
+    auto s = open(file);
+    for (int i = 0; i < 60; ++i) {
+        if (i % 2) s->setInt("k" + std::to_string(i), i);
+        else s->setFloat("k" + std::to_string(i), i * 0.5f);
+        const auto doc = nlohmann::json::parse(readFile(file), nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << "after write " << i;
+        ASSERT_EQ(doc.size(), size_t(i + 1));
+        ASSERT_EQ(doc["k" + std::to_string(i)], i % 2 ? nlohmann::json(i) : nlohmann::json(i * 0.5));
+        ASSERT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+// A crash between writing the temporary file and renaming it leaves the old file whole and
+// a stray temporary beside it; the next run reads the old values and the stray goes.
+TEST_F(Settings, StrayTemporaryFromACrashIsIgnored) {
+    writeFile(file, R"({"Best": 30, "musicVolume": 0.5})");
+    writeFile(dir / "settings.json.tmp", R"({"Best": 99, "musi)");
+    auto s = open(file);
+    EXPECT_EQ(s->getInt("Best"), 30);
+    EXPECT_EQ(s->getFloat("musicVolume"), 0.5f);
+    EXPECT_TRUE(warnings().empty());
+    s->setInt("Best", 31);
+    EXPECT_FALSE(fs::exists(dir / "settings.json.tmp"));
+    EXPECT_EQ(onDisk(), nlohmann::json::parse(R"({"Best": 31, "musicVolume": 0.5})"));
+}
+
+struct CorruptCase {
+    const char* name;
+    const char* text;
+};
+
+class CorruptFile : public Settings, public ::testing::WithParamInterface<CorruptCase> {};
+
+// Moved aside (evidence kept byte for byte), one warning, an empty store that writes anew.
+TEST_P(CorruptFile, IsMovedAsideWithOneWarning) {
+    const std::string text = GetParam().text;
+    writeFile(file, text);
+    writeFile(dir / "settings.json.bad", "earlier evidence");
+    auto s = open(file);
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find("settings.json.bad1"), std::string::npos) << warnings()[0];
+    EXPECT_EQ(readFile(dir / "settings.json.bad1"), text);
+    EXPECT_EQ(readFile(dir / "settings.json.bad"), "earlier evidence");
+    EXPECT_FALSE(fs::exists(file));
+    EXPECT_FALSE(s->hasKey("Best"));
+    EXPECT_EQ(s->getInt("Best", -1), -1);
+    s->setInt("Best", 5);
+    s->setFloat("musicVolume", 0.5f);
+    EXPECT_EQ(onDisk(), nlohmann::json::parse(R"({"Best": 5, "musicVolume": 0.5})"));
+    EXPECT_EQ(readFile(dir / "settings.json.bad1"), text);
+    EXPECT_EQ(warnings().size(), 1u);
+    // The trace saw the warning too.
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0]["ev"], "warning");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, CorruptFile,
+                         ::testing::Values(CorruptCase{"Truncated", R"({"Best": 3, "mus)"},
+                                           CorruptCase{"NotJson", "Best=3\n"}, CorruptCase{"Empty", ""},
+                                           CorruptCase{"TopArray", "[1, 2]"}, CorruptCase{"TopNumber", "42"},
+                                           CorruptCase{"TopNull", "null"}, CorruptCase{"StringValue", R"({"Best": "3"})"},
+                                           CorruptCase{"BoolValue", R"({"Best": 3, "on": true})"},
+                                           CorruptCase{"NestedValue", R"({"Best": {"v": 3}})"},
+                                           CorruptCase{"NullValue", R"({"Best": null})"}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Settings, FirstBadFileGoesToDotBad) {
+    writeFile(file, "{");
+    auto s = open(file);
+    EXPECT_EQ(readFile(dir / "settings.json.bad"), "{");
+    ASSERT_EQ(warnings().size(), 1u);
+}
+
+// The folder cannot be made (a file stands in its way): one warning however many writes fail,
+// and the values live on in memory.
+TEST_F(Settings, FailedWritesWarnOnceAndKeepValues) {
+    writeFile(dir / "blocker", "not a folder");
+    auto s = open(dir / "blocker" / "settings.json");
+    EXPECT_TRUE(warnings().empty());
+    s->setInt("Best", 8);
+    s->setFloat("masterVolume", 0.3f);
+    s->setInt("Best", 9);
+    EXPECT_EQ(warnings().size(), 1u);
+    EXPECT_EQ(s->getInt("Best"), 9);
+    EXPECT_EQ(s->getFloat("masterVolume"), 0.3f);
+    EXPECT_EQ(readFile(dir / "blocker"), "not a folder");
+    EXPECT_EQ(events.size(), 4u);  // three writes traced, one warning
+}
+
+TEST_F(Settings, NonFiniteFloatsAreRefused) {
+    auto s = open(file);
+    s->setFloat("v", 0.5f);
+    s->setFloat("v", std::numeric_limits<float>::infinity());
+    s->setFloat("w", std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(warnings().size(), 2u);
+    EXPECT_EQ(s->getFloat("v"), 0.5f);
+    EXPECT_FALSE(s->hasKey("w"));
+    EXPECT_EQ(onDisk(), nlohmann::json::parse(R"({"v": 0.5})"));
+}
+
+TEST_F(Settings, LargeIntegersInTheFileAreClamped) {
+    writeFile(file, R"({"big": 10000000000, "small": -10000000000, "ubig": 18446744073709551615})");
+    auto s = open(file);
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_EQ(s->getInt("big"), INT_MAX);
+    EXPECT_EQ(s->getInt("small"), INT_MIN);
+    EXPECT_EQ(s->getInt("ubig"), INT_MAX);
+}
+
+}  // namespace
+}  // namespace swish

@@ -1,0 +1,256 @@
+#ifdef SWISH_HAS_WINDOW
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <link.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "platform/camera/Camera.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+#include "platform/window/Renderer.h"
+#include "platform/window/Window.h"
+#include "support/TestEngine.h"
+
+namespace swish {
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+Rgb rgbOf(Color c) { return {int(std::lround(c.r * 255)), int(std::lround(c.g * 255)), int(std::lround(c.b * 255))}; }
+Color mix(Color a, Color b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1}; }
+
+// A decoded screenshot, addressed like the screen: origin bottom-left, y up.
+struct Png {
+    int width = 0, height = 0;
+    std::unique_ptr<unsigned char, decltype(&stbi_image_free)> data{nullptr, stbi_image_free};
+    bool load(const std::string& path) {
+        int n = 0;
+        data.reset(stbi_load(path.c_str(), &width, &height, &n, 3));
+        return data != nullptr;
+    }
+    Rgb at(float x, float y) const {
+        int px = std::clamp(int(x), 0, width - 1), py = std::clamp(height - 1 - int(y), 0, height - 1);
+        const unsigned char* p = data.get() + (size_t(py) * size_t(width) + size_t(px)) * 3;
+        return {p[0], p[1], p[2]};
+    }
+};
+
+::testing::AssertionResult near(Rgb got, Rgb want, int tolerance, const char* what) {
+    if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+        std::abs(got.b - want.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << what << ": got (" << got.r << ", " << got.g << ", " << got.b
+                                         << "), want (" << want.r << ", " << want.g << ", " << want.b << ")";
+}
+
+SceneObject& uiRect(Engine& e, const char* name, SceneObject& parent, Rect canvasRect) {
+    SceneObject& o = e.scene().create(name, &parent);
+    auto& rt = o.addComponent<RectTransform>();
+    rt.setAnchorMin({0, 0});
+    rt.setAnchorMax({0, 0});
+    rt.setPivot({0, 0});
+    rt.setSizeDelta({canvasRect.width, canvasRect.height});
+    rt.setAnchoredPosition({canvasRect.x, canvasRect.y});
+    return o;
+}
+
+const Color kSky{0.1f, 0.2f, 0.3f, 1};
+const Color kRed{0.9f, 0.15f, 0.1f, 1};
+const Color kBlue{0.1f, 0.3f, 0.95f, 1};
+const Color kGreen{0.1f, 0.8f, 0.2f, 1};
+const Color kYellow{1, 0.9f, 0.1f, 1};
+
+// Mesa unloads its DRI driver when GLFW closes the display, and LeakSanitizer then reports
+// the driver's own allocations as leaks from an unknown module. Pinning the loaded driver
+// keeps them reachable, so leak checking stays on for our code.
+void pinGlDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+// One window for the whole suite: opening a GL context is the slow part.
+class WindowFrame : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!std::getenv("DISPLAY")) return;
+        window_ = Window::open({640, 360, "swish window test"}, openError_).release();
+        pinGlDriver();
+    }
+    static void TearDownTestSuite() {
+        delete window_;
+        window_ = nullptr;
+    }
+    void SetUp() override {
+        if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run";
+        ASSERT_NE(window_, nullptr) << openError_;
+        engine_.engine->setDrawHook([this] { window_->draw(*engine_); });
+        window_->pollEvents(*engine_);  // the screen follows the framebuffer
+    }
+    void TearDown() override {
+        if (!shot_.empty()) std::filesystem::remove(shot_);
+    }
+
+    // Steps one frame (the draw hook draws it) and reads the frame back through a PNG file.
+    Png frame(const char* name) {
+        engine_.step();
+        shot_ = (std::filesystem::temp_directory_path() /
+                 ("swish-" + std::string(name) + "-" + std::to_string(::getpid()) + ".png")).string();
+        std::string error;
+        EXPECT_TRUE(window_->saveScreenshot(shot_, error)) << error;
+        Png png;
+        EXPECT_TRUE(png.load(shot_)) << shot_;
+        return png;
+    }
+
+    // A camera 5 units behind the origin looking along +z, a red cube at the origin, and a
+    // smaller blue cube up and to the right.
+    Camera& buildWorld() {
+        Engine& e = *engine_;
+        SceneObject& camObj = e.scene().create("Camera");
+        camObj.setPosition({0, 0, -5});
+        auto& cam = camObj.addComponent<Camera>();
+        cam.background = kSky;
+        e.scene().create("Cube").addComponent<MeshRenderer>().color = kRed;
+        SceneObject& side = e.scene().create("Side");
+        side.setPosition({1.6f, 0.9f, 0});
+        side.setLocalScale({0.5f, 0.5f, 0.5f});
+        side.addComponent<MeshRenderer>().color = kBlue;
+        return cam;
+    }
+
+    test::TestEngine engine_;
+    std::string shot_;
+    static Window* window_;
+    static std::string openError_;
+};
+Window* WindowFrame::window_ = nullptr;
+std::string WindowFrame::openError_;
+
+TEST_F(WindowFrame, DrawsLitMeshesParticlesAndUiInHierarchyOrder) {
+    Engine& e = *engine_;
+    Camera& cam = buildWorld();
+    SceneObject& sparks = e.scene().create("Sparks");
+    sparks.setPosition({-1.6f, 0.9f, -1});
+    auto& ps = sparks.addComponent<ParticleSystem>();
+    ps.color = kYellow;
+    ps.count = 50;
+    ps.speed = 0;  // all at the emitter: a solid square
+    ps.duration = 1000;
+    ps.play();
+
+    // Canvas units are a third of a pixel on a 640 x 360 screen.
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    uiRect(e, "Panel", canvas, {100, 100, 300, 200}).addComponent<Image>().color = kGreen;
+    SceneObject& veil = uiRect(e, "Veil", canvas, {250, 150, 300, 200});  // later sibling: on top
+    veil.addComponent<Image>().color = Color::white();
+    veil.addComponent<CanvasGroup>().alpha = 0.5f;
+    SceneObject& hidden = uiRect(e, "Hidden", canvas, {860, 440, 200, 200});  // over the screen centre
+    hidden.addComponent<Image>().color = {1, 0, 1, 1};
+    hidden.setActive(false);
+    SceneObject& label = uiRect(e, "Label", canvas, {1300, 800, 500, 200});
+    auto& text = label.addComponent<Text>();
+    text.setText("SWISH");
+    text.fontSize = 150;
+    text.color = Color::white();
+
+    const Png png = frame("scene");
+    ASSERT_TRUE(png.data);
+    const Vec2 fb = window_->framebufferSize();
+    ASSERT_EQ(png.width, int(fb.x));
+    ASSERT_EQ(png.height, int(fb.y));
+    const Vec2 mid{fb.x / 2, fb.y / 2};
+    const float px = fb.x / 1920;  // pixels per canvas unit
+    const Vec3 front{0, 0, -1};   // the faces the camera sees
+
+    EXPECT_TRUE(near(png.at(mid.x, mid.y), rgbOf(lighting::lit(kRed, front)), 3, "cube at the centre"));
+    // Where the camera's own projection (the one touches go through) puts the blue cube.
+    Vec3 blue = cam.worldToScreenPoint({1.6f, 0.9f, 0});
+    EXPECT_GT(blue.x, mid.x);
+    EXPECT_GT(blue.y, mid.y);
+    EXPECT_TRUE(near(png.at(blue.x, blue.y), rgbOf(lighting::lit(kBlue, front)), 3, "blue cube"));
+    Vec3 spark = cam.worldToScreenPoint(sparks.position());
+    EXPECT_TRUE(near(png.at(spark.x, spark.y), rgbOf(kYellow), 6, "particles"));
+
+    EXPECT_TRUE(near(png.at(120 * px, 120 * px), rgbOf(kGreen), 2, "panel"));
+    EXPECT_TRUE(near(png.at(350 * px, 250 * px), rgbOf(mix(kGreen, Color::white(), 0.5f)), 3, "veil over panel"));
+    EXPECT_TRUE(near(png.at(500 * px, 320 * px), rgbOf(mix(kSky, Color::white(), 0.5f)), 3, "veil over sky"));
+
+    for (Vec2 corner : {Vec2{3, 3}, Vec2{fb.x - 3, 3}, Vec2{3, fb.y - 3}, Vec2{fb.x - 3, fb.y - 3}})
+        EXPECT_TRUE(near(png.at(corner.x, corner.y), rgbOf(kSky), 1, "background"));
+
+    // The label: white glyphs centred in its rectangle, with sky between them.
+    int white = 0, sky = 0;
+    float left = 1e9f, right = -1e9f;
+    for (float y = 800 * px; y < 1000 * px; ++y)
+        for (float x = 1300 * px; x < 1800 * px; ++x) {
+            Rgb c = png.at(x, y);
+            if (near(c, {255, 255, 255}, 10, "")) {
+                ++white;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            } else if (near(c, rgbOf(kSky), 1, "")) {
+                ++sky;
+            }
+        }
+    EXPECT_GT(white, 300);
+    EXPECT_GT(sky, white);
+    EXPECT_NEAR((left + right) / 2, 1550 * px, 6);
+}
+
+TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
+    Engine& e = *engine_;
+    buildWorld();
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>().sortOrder = 100;
+    uiRect(e, "Panel", canvas, {0, 0, 1920, 1080}).addComponent<Image>().color = kGreen;
+
+    std::string loaded;
+    e.ui().setSceneLoader([&](const std::string& name) { loaded = name; });
+    const Color cover{0.95f, 0.55f, 0.05f, 1};
+    e.ui().fadeToScene("next", cover, 0);  // at once
+    const Png png = frame("cover");
+    ASSERT_TRUE(png.data);
+    ASSERT_EQ(e.ui().fadeCover().a, 1.0f) << "the frame was not drawn fully covered";
+    EXPECT_EQ(loaded, "next");
+
+    int off = 0;
+    for (int y = 0; y < png.height; ++y)
+        for (int x = 0; x < png.width; ++x)
+            if (!near(png.at(float(x), float(y)), rgbOf(cover), 1, "")) ++off;
+    EXPECT_EQ(off, 0) << "pixels not in the cover colour";
+}
+
+// Runs after the suite above has closed its window, so GLFW starts afresh.
+TEST(WindowOpen, WithoutADisplayFailsAndSaysSo) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display) GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run";
+    std::string saved = display;
+    ::unsetenv("DISPLAY");
+    std::string error;
+    auto w = Window::open({320, 240, "no display"}, error);
+    ::setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(w, nullptr);
+    EXPECT_NE(error.find("display"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace swish
+#endif
