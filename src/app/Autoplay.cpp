@@ -1,6 +1,8 @@
 #include "app/Autoplay.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "app/ShotPlanner.h"
@@ -142,13 +144,32 @@ private:
                 in.pointerMove({pressAt_.x, pressAt_.y + 6});
                 step_ = Step::Moved;
                 return;
-            case Step::Moved:
-                // A release in the frame of the first movement would go unnoticed: hold one frame.
+            case Step::Moved: {
+                if (shooter->state() != ShotState::DirectionAndPower) {  // the press missed the ball
+                    in.pointerUp(pressAt_);
+                    step_ = Step::Wait;
+                    return;
+                }
+                // One frame of the hold has passed; choose the speed (the hold) and the aim.
+                const float dt = std::fmax(e.time().deltaTime(), 1e-4f);
+                plan_ = plan(e, *shooter, camera, fake, dt);
+                holdFrames_ = 1;
                 in.pointerMove({pressAt_.x, pressAt_.y + 20});
                 step_ = Step::Held;
                 return;
+            }
             case Step::Held: {
-                Vec2 p = aim(e, *shooter, camera, fake);
+                if (++holdFrames_ < plan_.frames) {
+                    in.pointerMove({pressAt_.x, pressAt_.y + 20.0f + 8.0f * holdFrames_});
+                    return;
+                }
+                // Aim again now, for the ring as it is at the release.
+                Vec2 p{plan_.x, plan_.y};
+                if (auto r = aimAt(e, *shooter, camera, fake, plan_.speed, plan_.x, plan_.y)) p = {r->x, r->y};
+                // Below full skill the release point wanders, more the lower the skill.
+                const float spread = (1.0f - skill_) * 0.06f * e.screenSize().y;
+                p.x += gaussian() * spread;
+                p.y += gaussian() * spread;
                 in.pointerMove(p);
                 in.pointerUp(p);
                 step_ = Step::Wait;
@@ -158,38 +179,63 @@ private:
         }
     }
 
-    Vec2 aim(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake) {
+    struct Plan {
+        int frames = 2;  // frames from the first movement to the release
+        float speed = 12;
+        float x = 0, y = 0;
+    };
+
+    AimProblem problem(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake, float speed) {
         AimProblem p;
         learnBall(e);
         p.ball = ball_;
         p.ball.gravity = e.physics().gravity();
         p.spawn = fake.position();
         p.shotPoint = shooter.shotPoint ? shooter.shotPoint->position() : p.spawn;
-        // Two frames of hold: far below the quickest-shot threshold, so the speed is the top one.
-        p.speed = 12;
-        p.lift = 100.0f / p.speed;
+        p.speed = speed;
+        p.lift = 100.0f / speed;
         p.screenToWorld = [&camera](float x, float y) { return camera.screenToWorldPoint({x, y, 12}); };
-
-        std::vector<Vec3> ring = predictRing(e);
-        const float stepT = 0.02f;
-        p.ringAt = [&ring, stepT](float t) {
-            float k = std::fmax(t / stepT, 0.0f);
-            size_t i = std::min(static_cast<size_t>(k), ring.size() - 2);
+        ring_ = predictRing(e);
+        p.ringAt = [this](float t) {
+            float k = std::fmax(t / 0.02f, 0.0f);
+            size_t i = std::min(static_cast<size_t>(k), ring_.size() - 2);
             float f = std::fmin(k - float(i), 1.0f);
-            return lerpUnclamped(ring[i], ring[i + 1], f);
+            return lerpUnclamped(ring_[i], ring_[i + 1], f);
         };
-
-        Vec3 guess = camera.worldToScreenPoint(ring.front());
-        Vec2 target{guess.x, guess.y};
-        if (auto r = solveAim(p, guess.x, guess.y)) target = {r->x, r->y};
-
-        // Below full skill the release point wanders, more the lower the skill.
-        const float spread = (1.0f - skill_) * 0.06f * e.screenSize().y;
-        target.x += gaussian() * spread;
-        target.y += gaussian() * spread;
-        return target;
+        return p;
     }
 
+    std::optional<AimResult> aimAt(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake, float speed,
+                                   float gx, float gy) {
+        AimProblem p = problem(e, shooter, camera, fake, speed);
+        auto r = solveAim(p, gx, gy);
+        if (!r || r->miss > 0.05f) return std::nullopt;
+        return r;
+    }
+
+    // Tries the holds a person could make and keeps the one whose ball drops most steeply
+    // through the ring: a steep ball has the most room between the rim's sides.
+    Plan plan(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake, float dt) {
+        const Vec2 screen = e.screenSize();
+        Plan best;
+        float bestEntry = -1;
+        const Vec3 ringScreen = camera.worldToScreenPoint(predictRing(e).front());
+        for (int frames = 2; frames <= 24; ++frames) {
+            const float speed = shotSpeedForHold(static_cast<float>(frames) * dt);
+            for (float gy : {0.55f, 0.75f, 0.9f}) {
+                auto r = aimAt(e, shooter, camera, fake, speed, ringScreen.x, gy * screen.y);
+                if (!r || r->x < 0.03f * screen.x || r->x > 0.97f * screen.x || r->y < 0.03f * screen.y ||
+                    r->y > 0.97f * screen.y)
+                    continue;
+                if (r->entryDeg > bestEntry) {
+                    bestEntry = r->entryDeg;
+                    best = {frames, speed, r->x, r->y};
+                }
+            }
+        }
+        if (bestEntry < 0) best = {2, 12, ringScreen.x, ringScreen.y};
+        return best;
+    }
     // The ring's centre over the next seconds, sampled at the physics step.
     std::vector<Vec3> predictRing(Engine& e) {
         std::vector<Vec3> out;
@@ -240,6 +286,9 @@ private:
     int waitFrames_ = 0;
     float panelSince_ = -1;
     Vec2 pressAt_{};
+    Plan plan_;
+    int holdFrames_ = 0;
+    std::vector<Vec3> ring_;
     Vec3 lastShooterPos_{};
     int64_t frame_ = 0;
 };

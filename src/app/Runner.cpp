@@ -12,9 +12,6 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scenes/SceneManager.h"
-#ifdef SWISH_HAS_WINDOW
-#include "platform/window/Window.h"
-#endif
 
 namespace swish {
 
@@ -28,7 +25,7 @@ uint64_t clockSeed() {
 
 }  // namespace
 
-int runGame(const RunOptions& o, std::ostream& err) {
+int runGame(const RunOptions& o, std::ostream& err, FrontEnd* frontEnd) {
     std::string e;
     TraceWriter trace;
     if (!o.trace.empty() && !trace.open(o.trace, e)) {
@@ -48,24 +45,17 @@ int runGame(const RunOptions& o, std::ostream& err) {
         return kExitUsage;
     }
 
-#ifdef SWISH_HAS_WINDOW
-    std::unique_ptr<Window> window;
+    FrontEnd* window = o.headless ? nullptr : frontEnd;
     if (!o.headless) {
-        WindowConfig wc;
-        wc.width = o.width;
-        wc.height = o.height;
-        window = Window::open(wc, e);
         if (!window) {
+            err << "swish: this build has no window front end (no display support); run with --headless\n";
+            return kExitNoDisplay;
+        }
+        if (!window->open(o, e)) {
             err << "swish: cannot open a window (" << e << "); without a display, run with --headless\n";
             return kExitNoDisplay;
         }
     }
-#else
-    if (!o.headless) {
-        err << "swish: this build has no window front end (no display support); run with --headless\n";
-        return kExitNoDisplay;
-    }
-#endif
 
     EngineConfig cfg;
     cfg.seed = o.seed ? *o.seed : (o.headless ? 1 : clockSeed());
@@ -76,13 +66,7 @@ int runGame(const RunOptions& o, std::ostream& err) {
     addGameSounds(engine.audio());
     if (trace.isOpen()) trace.attach(engine);
 
-#ifdef SWISH_HAS_WINDOW
-    if (window) {
-        if (auto out = openAudioOutput(e)) engine.audio().setOutput(std::move(out));
-        else err << "swish: no audio device (" << e << "); the game runs silent\n";
-        engine.setDrawHook([&] { window->draw(engine); });
-    }
-#endif
+    if (window) window->attach(engine, err);
 
     SceneManager& scenes = engine.scenes();
     scenes.setAssetsDir(o.assets);
@@ -114,14 +98,10 @@ int runGame(const RunOptions& o, std::ostream& err) {
         const int64_t frame = engine.time().frameCount();
         req.pauses.clear();
         float dt = req.dt;
-#ifdef SWISH_HAS_WINDOW
         if (window) {
-            const float real = static_cast<float>(window->pollEvents(engine));
+            dt = window->poll(engine);
             if (window->shouldClose()) break;
-            engine.setScreenSize(window->framebufferSize());
-            dt = real;
         }
-#endif
         if (scripted && !player.feed(engine, frame, req, e)) {
             err << "swish: " << e << "\n";
             return kExitData;
@@ -136,21 +116,18 @@ int runGame(const RunOptions& o, std::ostream& err) {
             err << "swish: " << scenes.error() << "\n";
             return kExitData;
         }
-#ifdef SWISH_HAS_WINDOW
         if (window) window->present();
-#endif
         if (req.quit) break;
     }
     if (recording) recorder.finish(frames - 1);
     traceEnd(engine, frames);
+    engine.trace().setSink({});  // `end` stays the last line, whatever tearing down logs
     trace.flush();
 
-#ifdef SWISH_HAS_WINDOW
-    if (window && !o.screenshot.empty() && !window->saveScreenshot(o.screenshot, e)) {
+    if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot, e)) {
         err << "swish: --screenshot: " << e << "\n";
         return kExitUsage;
     }
-#endif
     return kExitOk;
 }
 

@@ -40,10 +40,24 @@ Vec3 launchVelocity(const AimProblem& p, float x, float y) {
     return (aim - p.shotPoint).normalized() * p.speed;
 }
 
+float shotSpeedForHold(float elapse) {
+    const float tmin = 0.2f, tmax = 0.55f, smin = 3, smax = 12;
+    if (elapse < tmin) return smax;
+    if (elapse > tmax) return smin;
+    const float a = 10000 * elapse, b = 10000 * tmin, c = 10000 * tmax;
+    const float r = (a - b) / (c - b);
+    return smax - r * (smax - smin);
+}
+
 namespace {
-// Horizontal miss (x, z) at the crossing of the ring plane, or nullopt when the ball never
-// comes down through it.
-std::optional<std::pair<Vec2, float>> missAt(const AimProblem& p, float x, float y) {
+struct Miss {
+    Vec2 d;  // ball centre minus ring centre, x and z
+    float t;
+    float entryDeg;
+};
+// Horizontal miss at the crossing of the ring plane, or nullopt when the ball never comes
+// down through it.
+std::optional<Miss> missAt(const AimProblem& p, float x, float y) {
     // The ring height barely moves during a flight; take it at the flight time iteratively.
     float t = 1.0f;
     for (int k = 0; k < 3; ++k) {
@@ -52,7 +66,9 @@ std::optional<std::pair<Vec2, float>> missAt(const AimProblem& p, float x, float
         if (!c) return std::nullopt;
         if (std::fabs(c->t - t) < 1e-3f || k == 2) {
             ring = p.ringAt(c->t);
-            return std::make_pair(Vec2{c->pos.x - ring.x, c->pos.z - ring.z}, c->t);
+            const float horizontal = std::sqrt(c->vel.x * c->vel.x + c->vel.z * c->vel.z);
+            const float entry = std::atan2(-c->vel.y, horizontal) * 57.29578f;
+            return Miss{Vec2{c->pos.x - ring.x, c->pos.z - ring.z}, c->t, entry};
         }
         t = c->t;
     }
@@ -68,8 +84,8 @@ std::optional<AimResult> solveAim(const AimProblem& p, float x, float y, int ite
             y += 40;  // too flat to come down through the ring: aim higher
             continue;
         }
-        const float miss = std::sqrt(f->first.x * f->first.x + f->first.y * f->first.y);
-        if (miss < 0.01f) return AimResult{x, y, miss, f->second};
+        const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
+        if (miss < 0.01f) return AimResult{x, y, miss, f->t, f->entryDeg};
         auto fx = missAt(p, x + h, y);
         auto fy = missAt(p, x, y + h);
         if (!fx || !fy) {
@@ -77,12 +93,12 @@ std::optional<AimResult> solveAim(const AimProblem& p, float x, float y, int ite
             continue;
         }
         // Jacobian of the miss with respect to the screen point, by forward differences.
-        const float a = (fx->first.x - f->first.x) / h, b = (fy->first.x - f->first.x) / h;
-        const float c = (fx->first.y - f->first.y) / h, d = (fy->first.y - f->first.y) / h;
+        const float a = (fx->d.x - f->d.x) / h, b = (fy->d.x - f->d.x) / h;
+        const float c = (fx->d.y - f->d.y) / h, d = (fy->d.y - f->d.y) / h;
         const float det = a * d - b * c;
         if (std::fabs(det) < 1e-12f) break;
-        float dx = (d * f->first.x - b * f->first.y) / det;
-        float dy = (-c * f->first.x + a * f->first.y) / det;
+        float dx = (d * f->d.x - b * f->d.y) / det;
+        float dy = (-c * f->d.x + a * f->d.y) / det;
         // Damp big jumps: the map is smooth but far from linear over the whole screen.
         const float lim = 200;
         const float len = std::sqrt(dx * dx + dy * dy);
@@ -95,7 +111,7 @@ std::optional<AimResult> solveAim(const AimProblem& p, float x, float y, int ite
     }
     auto f = missAt(p, x, y);
     if (!f) return std::nullopt;
-    return AimResult{x, y, std::sqrt(f->first.x * f->first.x + f->first.y * f->first.y), f->second};
+    return AimResult{x, y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
 }
 
 }  // namespace swish

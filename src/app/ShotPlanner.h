@@ -45,13 +45,17 @@ struct AimProblem {
 };
 
 struct AimResult {
-    float x, y;      // screen point to release at
-    float miss;      // horizontal distance from the ring centre at the crossing
+    float x, y;       // screen point to release at
+    float miss;       // horizontal distance from the ring centre at the crossing
     float flightTime;
+    float entryDeg;   // how steeply the ball comes down through the ring plane
 };
 
 // Newton search over the screen point, starting from `guessX`, `guessY`.
 std::optional<AimResult> solveAim(const AimProblem& p, float guessX, float guessY, int iterations = 12);
+
+// Speed the shot controller gives for a hold of `elapse` seconds (same float steps).
+float shotSpeedForHold(float elapse);
 
 // Launch velocity the shot controller gives for a release at (x, y).
 Vec3 launchVelocity(const AimProblem& p, float x, float y);

@@ -133,6 +133,7 @@ TEST(AutoMoveAndRotate, PatternStartResetsHolderAndParts) {
     c.rimBody.setVelocity({1, 2, 3});
     c.rimBody.setAngularVelocity({0, 4, 0});
     c.net.setPosition({-3, -3, -3});
+    const Vec3 netLocal = c.net.localPosition();
 
     c.mover.StartMove(6);
     expectNear(c.holder.position(), kHome);
@@ -140,7 +141,7 @@ TEST(AutoMoveAndRotate, PatternStartResetsHolderAndParts) {
     expectNear(c.rim.position(), rimPos);  // child restored after its turned parent
     expectSameRotation(c.rim.rotation(), rimRot);
     expectNear(c.board.position(), boardPos);
-    expectNear(c.net.position(), {-3, -3, -3});  // never recorded, never restored
+    expectNear(c.net.localPosition(), netLocal);  // never recorded: it only rides along with its parent
     expectNear(c.rimBody.velocity(), Vec3::zero(), 0);
     expectNear(c.rimBody.angularVelocity(), Vec3::zero(), 0);
     EXPECT_EQ(c.mover.rotateDegreesPerSecond.value.z, 10);  // fresh, positive rates

@@ -72,6 +72,29 @@ TEST(LevelProgression, NextLevelRaisesTargetAndResetsTheLevel) {
     EXPECT_EQ(m.comboTimer->fillAmount(), 0.4f);
 }
 
+// Reached by name after the bonus release: the holder stops where it is, time runs at full
+// speed, the follow camera lets go and the level-up panel slides in.
+TEST(LevelProgression, LevelUpByName) {
+    MatchScene m;
+    m.step();
+    m.holder->StartMove(7);
+    m.step(30);
+    const Vec3 stoppedAt = m.holderObj->position();
+    ASSERT_NE(stoppedAt, m.holder->goalholderinitposition);
+    SceneObject& ball = m.engine().scene().create("Ball");
+    m.follow->target = &ball;
+    m.engine().time().setTimeScale(0.5f);
+    ASSERT_TRUE(m.engine().callMethod(*m.gm, "levelUp"));
+    EXPECT_FALSE(m.holder->starting);
+    EXPECT_EQ(m.timeScale(), 1.0f);
+    EXPECT_FALSE(m.follow->target);
+    EXPECT_EQ(m.lastSound(), "levelup");
+    EXPECT_TRUE(m.gm->levelupPanel->activeSelf());
+    m.step(120);
+    EXPECT_EQ(m.holderObj->position(), stoppedAt);
+    EXPECT_LT(distance(m.gm->levelupPanel->position(), {960, 540, 0}), 1e-2f);
+}
+
 // Past the end of the tables the last level is played again, with the pattern of the level
 // number one above it, and its target raised once more.
 TEST(LevelProgression, LastLevelIsHeldAndRaisedAgain) {

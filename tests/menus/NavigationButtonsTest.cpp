@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "court/AutoMoveAndRotate.h"
+#include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "match/MatchScene.h"
 #include "menus/NextButton.h"
@@ -159,8 +160,8 @@ TEST(RetryButtonEvents, GoalHolderWithoutItsRootFailsToLoad) {
 class RetryMatch : public ::testing::TestWithParam<float> {};
 
 TEST_P(RetryMatch, NewMatchRunsAtFullSpeed) {
-    if (!fs::exists(fs::path(SWISH_SOURCE_ASSETS) / "scenes" / "game.json")) GTEST_SKIP() << "no game scene yet";
     test::TestEngine te;
+    addGameSounds(te->audio());
     te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
     ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
     te.step(10);

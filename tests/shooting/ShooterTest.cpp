@@ -70,15 +70,35 @@ TEST(Shooter, RestingBallReturnsOneSecondAfterTheShot) {
     EXPECT_EQ(m.shooter->state(), ShotState::DirectionAndPower);
     m.step(1, kDt);  // the delayed call comes after this frame's update
     EXPECT_EQ(m.shooter->state(), ShotState::Prepare);
-    m.step(1, kDt);
-    EXPECT_EQ(m.shooter->state(), ShotState::Ready);
-    EXPECT_TRUE(m.fake->activeSelf());
+    EXPECT_FALSE(m.fake->activeSelf());
 
-    // The next press zeroes the speed until the next shot.
+    // The frame that shows the ball again already takes a press on it, which zeroes the speed
+    // until the next shot.
     EXPECT_GT(m.shooter->shotPower(), 0.0f);
     m.te->input().pointerDown(m.ballOnScreen());
     m.step(1, kDt);
+    EXPECT_EQ(m.shooter->state(), ShotState::Ready);
+    EXPECT_TRUE(m.fake->activeSelf());
     EXPECT_EQ(m.shooter->shotPower(), 0.0f);
+
+    // The next shot spawns a ball of its own.
+    m.te->input().pointerMove(m.ballOnScreen() + Vec2{0, 40});
+    m.step(10, kDt);
+    m.te->input().pointerUp(m.screenCentre());
+    m.step(1, kDt);
+    EXPECT_EQ(m.balls("BasketBall").size(), 2u);
+}
+
+// The delayed call by name leaves the state alone while the bonus shot is on.
+TEST(Shooter, SetStateToPrepareByName) {
+    for (const bool lastShot : {false, true}) {
+        MatchScene m;
+        m.step(1, kDt);
+        m.gm->islastshot = lastShot;
+        m.shooter->showFakeBasketBall();
+        ASSERT_TRUE(m.engine().callMethod(*m.shooter, "setStatetoPrepare"));
+        EXPECT_EQ(m.shooter->state(), lastShot ? ShotState::Ready : ShotState::Prepare);
+    }
 }
 
 TEST(Shooter, PressWithoutMovementLaunchesNothing) {

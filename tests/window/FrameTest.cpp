@@ -69,6 +69,7 @@ const Color kRed{0.9f, 0.15f, 0.1f, 1};
 const Color kBlue{0.1f, 0.3f, 0.95f, 1};
 const Color kGreen{0.1f, 0.8f, 0.2f, 1};
 const Color kYellow{1, 0.9f, 0.1f, 1};
+const Color kOrange{1, 0.5f, 0, 1};
 
 // Mesa unloads its DRI driver when GLFW closes the display, and LeakSanitizer then reports
 // the driver's own allocations as leaks from an unknown module. Pinning the loaded driver
@@ -164,6 +165,11 @@ TEST_F(WindowFrame, DrawsLitMeshesParticlesAndUiInHierarchyOrder) {
     SceneObject& hidden = uiRect(e, "Hidden", canvas, {860, 440, 200, 200});  // over the screen centre
     hidden.addComponent<Image>().color = {1, 0, 1, 1};
     hidden.setActive(false);
+    SceneObject& diamond = uiRect(e, "Diamond", canvas, {0, 0, 240, 240});
+    diamond.getComponent<RectTransform>()->setPivot({0.5f, 0.5f});
+    diamond.getComponent<RectTransform>()->setAnchoredPosition({1600, 300});
+    diamond.setLocalEulerAngles({0, 0, 45});
+    diamond.addComponent<Image>().color = kOrange;
     SceneObject& label = uiRect(e, "Label", canvas, {1300, 800, 500, 200});
     auto& text = label.addComponent<Text>();
     text.setText("SWISH");
@@ -191,6 +197,12 @@ TEST_F(WindowFrame, DrawsLitMeshesParticlesAndUiInHierarchyOrder) {
     EXPECT_TRUE(near(png.at(120 * px, 120 * px), rgbOf(kGreen), 2, "panel"));
     EXPECT_TRUE(near(png.at(350 * px, 250 * px), rgbOf(mix(kGreen, Color::white(), 0.5f)), 3, "veil over panel"));
     EXPECT_TRUE(near(png.at(500 * px, 320 * px), rgbOf(mix(kSky, Color::white(), 0.5f)), 3, "veil over sky"));
+
+    // A square turned 45 degrees: its corners reach out along the axes and its sides cut
+    // across where the unturned square's corners were.
+    EXPECT_TRUE(near(png.at(1600 * px, 300 * px), rgbOf(kOrange), 2, "diamond centre"));
+    EXPECT_TRUE(near(png.at(1600 * px + 50, 300 * px), rgbOf(kOrange), 2, "diamond tip"));
+    EXPECT_TRUE(near(png.at(1600 * px + 35, 300 * px + 35), rgbOf(kSky), 1, "beside the diamond"));
 
     for (Vec2 corner : {Vec2{3, 3}, Vec2{fb.x - 3, 3}, Vec2{3, fb.y - 3}, Vec2{fb.x - 3, fb.y - 3}})
         EXPECT_TRUE(near(png.at(corner.x, corner.y), rgbOf(kSky), 1, "background"));
@@ -241,12 +253,11 @@ TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
 // Runs after the suite above has closed its window, so GLFW starts afresh.
 TEST(WindowOpen, WithoutADisplayFailsAndSaysSo) {
     const char* display = std::getenv("DISPLAY");
-    if (!display) GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run";
-    std::string saved = display;
+    std::string saved = display ? display : "";
     ::unsetenv("DISPLAY");
     std::string error;
     auto w = Window::open({320, 240, "no display"}, error);
-    ::setenv("DISPLAY", saved.c_str(), 1);
+    if (!saved.empty()) ::setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(w, nullptr);
     EXPECT_NE(error.find("display"), std::string::npos) << error;
 }

@@ -304,9 +304,12 @@ void BulletWorld::buildBody(PhysicsGroup& g, const btTransform& pose) {
 
     if (!kinematic) {
         if (rb.continuous() && shape->isConvex() && single) {
+            // The swept sphere is a little smaller than the body: the clamped motion then ends
+            // in a slight overlap, which the next step's contact test sees (a sphere exactly
+            // touching another gets no contact and would stay stuck there).
             const float r = innerRadius(*single->collider, g.builtScale);
             body.setCcdMotionThreshold(r * 0.25f);
-            body.setCcdSweptSphereRadius(r);
+            body.setCcdSweptSphereRadius(r - std::min(0.1f * r, 0.01f));
         }
         body.setLinearVelocity(bt(rb.pendingVelocity_));
         body.setAngularVelocity(bt(rb.pendingAngular_));

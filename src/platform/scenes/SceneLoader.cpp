@@ -1,5 +1,6 @@
 #include "platform/scenes/SceneLoader.h"
 
+#include <algorithm>
 #include <map>
 
 #include "platform/audio/AudioClip.h"

@@ -142,8 +142,12 @@ bool SceneManager::loadText(std::string_view text, const std::string& file, std:
     if (!compileScene(engine_, text, file, overrides_, *def, err)) return refuse(std::move(err));
     engine_.resetScene();
     engine_.scene().setIdentity(std::move(name), index);
+    // The scene is loaded once it is built; what its components do when they are enabled
+    // (a sound playing on awake) comes after, so the outer batch closes after the event.
+    engine_.beginActivationBatch();
     buildScene(engine_, std::move(def));
     traceLoaded();
+    engine_.endActivationBatch();
     return true;
 }
 

@@ -16,14 +16,14 @@ std::unique_ptr<AudioOutput> openAudioOutput(std::string& error) { return OpenAl
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open(std::string& error) {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
-        error = "no audio device: OpenAL could not open the default device";
+        error = "OpenAL could not open the default audio device";
         return nullptr;
     }
     ALCcontext* context = alcCreateContext(device, nullptr);
     if (!context || !alcMakeContextCurrent(context)) {
         if (context) alcDestroyContext(context);
         alcCloseDevice(device);
-        error = "no audio device: OpenAL could not create a context";
+        error = "OpenAL could not create a context on the audio device";
         return nullptr;
     }
     return std::unique_ptr<OpenAlOutput>(new OpenAlOutput(device, context));

@@ -14,7 +14,7 @@
 namespace swish {
 namespace {
 
-constexpr float kBakePixels = 64;
+constexpr float kBakePixels = 96;  // titles are drawn up to about this size; smaller text filters down
 constexpr float kParticleSize = 0.15f;
 
 void multiply(const float a[16], const float b[16], float out[16]) {
@@ -203,7 +203,7 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
     gl::Disable(GL_DEPTH_TEST);
     drawUi(e, width, height);
     if (cover.a > 0) {
-        rect({0, 0, float(width), float(height)}, cover);
+        rect(Affine{}, {0, 0, float(width), float(height)}, cover);
         const float screen[16] = {2.0f / float(width), 0, 0, 0, 0, 2.0f / float(height), 0, 0,
                                   0, 0, 1, 0, -1, -1, 0, 1};
         flush(screen);
@@ -299,48 +299,64 @@ void Renderer::drawUi(Engine& e, int width, int height) {
     flush(screen);
 }
 
+// Where a UI object's local rectangle space lands on the screen: rotation and scale of the
+// object and of everything up to its canvas included, so turned widgets draw turned.
+Renderer::Affine Renderer::screenFrame(const RectTransform& rt, const Canvas& canvas) {
+    const SceneObject& o = rt.object();
+    const SceneObject& co = canvas.object();
+    const float k = canvas.scaleFactor();
+    if (&o == &co) return {{0, 0}, {k, 0}, {0, k}};
+    const Vec3 pos = o.position(), sc = o.lossyScale(), cpos = co.position(), csc = co.lossyScale();
+    const Quat rot = o.rotation(), cinv = co.rotation().inverse();
+    auto safeDiv = [](float v, float d) { return d != 0 ? v / d : 0.0f; };
+    auto map = [&](float x, float y) {
+        Vec3 d = cinv * (pos + rot * Vec3{sc.x * x, sc.y * y, 0} - cpos);
+        return Vec2{safeDiv(d.x, csc.x) * k, safeDiv(d.y, csc.y) * k};
+    };
+    const Vec2 origin = map(0, 0);
+    return {origin, map(1, 0) - origin, map(0, 1) - origin};
+}
+
 void Renderer::drawWidgets(SceneObject& o) {
     RectTransform* rt = o.getComponent<RectTransform>();
     Canvas* canvas = rt ? rt->canvas() : nullptr;
     if (!canvas) return;
     float alpha = CanvasGroup::effectiveAlpha(o);
     if (alpha <= 0) return;
-    Rect r = rt->screenRect();
+    const Affine f = screenFrame(*rt, *canvas);
+    const Rect r = rt->localRect();
     if (Image* img = o.getComponent<Image>()) {
         Color c = withAlpha(img->color, alpha);
         if (Button* b = o.getComponent<Button>(); b && !b->interactable) c.a *= 0.5f;
-        float f = img->filled ? img->fillAmount() : 1.0f;
-        if (f >= 1)
-            rect(r, c);
-        else if (f > 0 && img->fillMethod == FillMethod::Horizontal)
-            rect({r.x, r.y, r.width * f, r.height}, c);
-        else if (f > 0 && img->fillMethod == FillMethod::Vertical)
-            rect({r.x, r.y, r.width, r.height * f}, c);
-        else if (f > 0)
-            drawRadialFill(r, f, c);
+        float amount = img->filled ? img->fillAmount() : 1.0f;
+        if (amount >= 1)
+            rect(f, r, c);
+        else if (amount > 0 && img->fillMethod == FillMethod::Horizontal)
+            rect(f, {r.x, r.y, r.width * amount, r.height}, c);
+        else if (amount > 0 && img->fillMethod == FillMethod::Vertical)
+            rect(f, {r.x, r.y, r.width, r.height * amount}, c);
+        else if (amount > 0)
+            drawRadialFill(f, r, amount, c);
     }
-    if (o.getComponent<Slider>()) drawSlider(o, r, alpha);
+    if (Slider* s = o.getComponent<Slider>()) drawSlider(f, r, s->normalizedValue(), alpha);
     if (Text* t = o.getComponent<Text>(); t && !t->text().empty()) {
         glyphs_.clear();
-        font_.layout(t->text(), r, t->fontSize * canvas->scaleFactor(), t->alignment, glyphs_);
+        font_.layout(t->text(), r, t->fontSize, t->alignment, glyphs_);
         Color c = withAlpha(t->color, alpha);
-        for (const GlyphQuad& g : glyphs_) glyph(g, c);
+        for (const GlyphQuad& g : glyphs_) glyph(f, g, c);
     }
 }
 
-void Renderer::drawSlider(SceneObject& o, const Rect& r, float alpha) {
-    Slider& s = *o.getComponent<Slider>();
-    Vec2 handle = s.screenPointForValue(s.value());
-    float trackH = r.height * 0.3f;
-    float trackY = r.y + (r.height - trackH) * 0.5f;
-    rect({r.x, trackY, r.width, trackH}, {0.12f, 0.12f, 0.15f, 0.85f * alpha});
-    rect({r.x, trackY, std::clamp(handle.x - r.x, 0.0f, r.width), trackH}, {0.98f, 0.62f, 0.18f, alpha});
-    float k = r.height * 0.45f;
-    rect({handle.x - k, handle.y - k, 2 * k, 2 * k}, {1, 1, 1, alpha});
+void Renderer::drawSlider(const Affine& f, const Rect& r, float t, float alpha) {
+    const float trackH = r.height * 0.3f, trackY = r.y + (r.height - trackH) * 0.5f;
+    const float handleX = r.x + t * r.width, k = r.height * 0.45f;
+    rect(f, {r.x, trackY, r.width, trackH}, {0.12f, 0.12f, 0.15f, 0.85f * alpha});
+    rect(f, {r.x, trackY, handleX - r.x, trackH}, {0.98f, 0.62f, 0.18f, alpha});
+    rect(f, {handleX - k, r.y + r.height * 0.5f - k, 2 * k, 2 * k}, {1, 1, 1, alpha});
 }
 
 // Clockwise from 12 o'clock, clipped to the rectangle.
-void Renderer::drawRadialFill(const Rect& r, float amount, Color c) {
+void Renderer::drawRadialFill(const Affine& f, const Rect& r, float amount, Color c) {
     const Vec2 mid = r.center();
     const float hw = r.width * 0.5f, hh = r.height * 0.5f, end = amount * 2 * mathf::kPi;
     std::vector<float> angles;
@@ -355,9 +371,9 @@ void Renderer::drawRadialFill(const Rect& r, float amount, Color c) {
         float dx = std::sin(a), dy = std::cos(a);
         float t = std::min(std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f,
                            std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f);
-        return Vec3{mid.x + dx * t, mid.y + dy * t, 0};
+        return f(mid.x + dx * t, mid.y + dy * t);
     };
-    const Vec3 centre{mid.x, mid.y, 0};
+    const Vec3 centre = f(mid.x, mid.y);
     for (size_t i = 1; i < angles.size(); ++i) triangle(centre, boundary(angles[i - 1]), boundary(angles[i]), c);
 }
 
@@ -371,16 +387,18 @@ void Renderer::quad(Vec3 bl, Vec3 br, Vec3 tr, Vec3 tl, Color col) {
     triangle(bl, tr, tl, col);
 }
 
-void Renderer::rect(const Rect& r, Color col) {
+void Renderer::rect(const Affine& f, const Rect& r, Color col) {
     if (r.width <= 0 || r.height <= 0 || col.a <= 0) return;
-    quad({r.x, r.y, 0}, {r.x + r.width, r.y, 0}, {r.x + r.width, r.y + r.height, 0}, {r.x, r.y + r.height, 0}, col);
+    quad(f(r.x, r.y), f(r.x + r.width, r.y), f(r.x + r.width, r.y + r.height), f(r.x, r.y + r.height), col);
 }
 
-void Renderer::glyph(const GlyphQuad& q, Color c) {
-    const BatchVertex bl{q.x0, q.y0, 0, q.s0, q.t1, c.r, c.g, c.b, c.a};
-    const BatchVertex br{q.x1, q.y0, 0, q.s1, q.t1, c.r, c.g, c.b, c.a};
-    const BatchVertex tr{q.x1, q.y1, 0, q.s1, q.t0, c.r, c.g, c.b, c.a};
-    const BatchVertex tl{q.x0, q.y1, 0, q.s0, q.t0, c.r, c.g, c.b, c.a};
+void Renderer::glyph(const Affine& f, const GlyphQuad& q, Color c) {
+    auto v = [&](float x, float y, float s, float t) {
+        Vec3 p = f(x, y);
+        return BatchVertex{p.x, p.y, 0, s, t, c.r, c.g, c.b, c.a};
+    };
+    const BatchVertex bl = v(q.x0, q.y0, q.s0, q.t1), br = v(q.x1, q.y0, q.s1, q.t1);
+    const BatchVertex tr = v(q.x1, q.y1, q.s1, q.t0), tl = v(q.x0, q.y1, q.s0, q.t0);
     batch_.insert(batch_.end(), {bl, br, tr, bl, tr, tl});
 }
 

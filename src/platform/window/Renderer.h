@@ -8,6 +8,7 @@
 
 #include "platform/math/Mathf.h"
 #include "platform/math/Vec.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/window/Font.h"
 
 namespace swish {
@@ -52,18 +53,26 @@ private:
     struct BatchVertex {
         float x, y, z, u, v, r, g, b, a;
     };
+    // A 2D affine map from a widget's local rectangle space to screen pixels.
+    struct Affine {
+        Vec2 origin{0, 0}, x{1, 0}, y{0, 1};
+        Vec3 operator()(float lx, float ly) const {
+            return {origin.x + x.x * lx + y.x * ly, origin.y + x.y * lx + y.y * ly, 0};
+        }
+    };
+    static Affine screenFrame(const RectTransform& rt, const Canvas& canvas);
 
     void drawMeshes(Engine& e, const Camera& cam, const float viewProj[16]);
     void drawEffects(Engine& e, const Camera& cam, const float viewProj[16]);
     void drawUi(Engine& e, int width, int height);
     void drawWidgets(SceneObject& o);
-    void drawSlider(SceneObject& o, const Rect& r, float alpha);
-    void drawRadialFill(const Rect& r, float amount, Color c);
+    void drawSlider(const Affine& f, const Rect& r, float t, float alpha);
+    void drawRadialFill(const Affine& f, const Rect& r, float amount, Color c);
 
     void triangle(Vec3 a, Vec3 b, Vec3 c, Color col);
     void quad(Vec3 bl, Vec3 br, Vec3 tr, Vec3 tl, Color col);
-    void rect(const Rect& r, Color col);
-    void glyph(const GlyphQuad& q, Color col);
+    void rect(const Affine& f, const Rect& r, Color col);
+    void glyph(const Affine& f, const GlyphQuad& q, Color col);
     void flush(const float matrix[16]);
 
     std::array<Mesh, 5> meshes_{};

@@ -180,13 +180,14 @@ const char* kFull = R"({
                  "prefab": "Ball", "mixer": "Main", "material": "Orange", "clip": "boom",
                  "onHit": [{"target": "Child", "component": "Probe", "method": "hit"}],
                  "onLevel": [{"target": "Child", "component": "Probe", "method": "setLevel"}]},
-       "Needy": {"must": "Root", "many": ["Child"]}
+       "Needy": {"must": "Root", "many": ["Child"], "maybe": null}
      },
      "children": [
        {"name": "Child", "position": [0, 0, 1], "components": {"Probe": [{"speed": 9}, {"speed": 10, "target": "Later"}]}},
-       {"name": "Off", "active": false, "components": {"Probe": {}}}
+       {"name": "Off", "active": false, "components": {"Probe": {"target": null, "prefab": null, "targets": [null]}}}
      ]},
-    {"name": "Later"}
+    {"name": "Later"},
+    {"name": "Speaker", "components": {"AudioSource": {"clip": "boom", "playOnAwake": true}}}
   ]
 })";
 
@@ -240,6 +241,12 @@ TEST_F(Fixture, BuildsEveryFieldKindTransformAndHierarchy) {
     EXPECT_EQ(p.material->getFloat("glow"), 2);
     EXPECT_EQ(p.clip.get(), t->audio().clip("boom"));
     EXPECT_EQ(obj("Root").getComponent<test::Needy>()->must.get(), &p);
+    EXPECT_FALSE(obj("Root").getComponent<test::Needy>()->maybe);
+    Probe& off = probe("Off");
+    EXPECT_FALSE(off.target);
+    EXPECT_FALSE(off.prefab);
+    ASSERT_EQ(off.targets.size(), 1u);
+    EXPECT_FALSE(off.targets[0]);
 
     // Bound calls reach the first Probe of Child.
     p.onHit.invoke();
@@ -254,12 +261,14 @@ TEST_F(Fixture, BuildsEveryFieldKindTransformAndHierarchy) {
     EXPECT_FALSE(obj("Off").activeSelf());
     EXPECT_EQ(probe("Off").enables, 0);
 
-    // Loading is not a change of state: no "active" events, and "scene" comes last.
-    ASSERT_FALSE(t.events.empty());
-    for (auto& e : t.events) EXPECT_NE(e["ev"], "active") << e.dump();
-    EXPECT_EQ(t.events.back()["ev"], "scene");
-    EXPECT_EQ(t.events.back()["name"], "t");
-    EXPECT_EQ(t.events.back()["index"], 0);
+    // Loading is not a change of state: no "active" events. "scene" comes first, before
+    // what components do once enabled (the speaker playing on awake).
+    ASSERT_EQ(t.events.size(), 2u);
+    EXPECT_EQ(t.events[0]["ev"], "scene");
+    EXPECT_EQ(t.events[0]["name"], "t");
+    EXPECT_EQ(t.events[0]["index"], 0);
+    EXPECT_EQ(t.events[1]["ev"], "sound");
+    EXPECT_EQ(t.events[1]["obj"], "Speaker");
 }
 
 TEST_F(Fixture, ComponentsKeepFileOrder) {
@@ -377,14 +386,15 @@ FieldOverride override_(const char* text) {
 
 TEST_F(Fixture, OverridesReplaceOrAddAuthoredFieldsOnEveryLoad) {
     const char* scene = R"({"templates": [{"name": "Ball", "components": {"Probe": {"speed": 1}}}],
-        "objects": [{"name": "A", "components": {"Probe": {"speed": 2, "count": 5}}}, {"name": "B"}]})";
+        "objects": [{"name": "A", "components": {"Probe": {"speed": 2, "count": 5, "peer": "A"}}}, {"name": "B"}]})";
     std::vector<FieldOverride> o = {override_("A/Probe.speed=8.5"), override_("A/Probe.target=\"B\""),
-                                    override_("Ball/Probe.count=4"), override_("Elsewhere/Probe.count=1")};
+                                    override_("Ball/Probe.count=4"), override_("Elsewhere/Probe.count=1"),
+                                    override_("A/Probe.peer=null")};
     std::string error;
     SceneDef def;
     std::vector<bool> matched;
     ASSERT_TRUE(compileScene(*t, scene, "t.json", o, def, error, &matched)) << error;
-    EXPECT_EQ(matched, (std::vector<bool>{true, true, true, false}));
+    EXPECT_EQ(matched, (std::vector<bool>{true, true, true, false, true}));
 
     for (int round = 0; round < 2; ++round) {
         ASSERT_TRUE(load(scene, &error, o)) << error;
@@ -392,6 +402,7 @@ TEST_F(Fixture, OverridesReplaceOrAddAuthoredFieldsOnEveryLoad) {
         EXPECT_EQ(a.speed, 8.5f);
         EXPECT_EQ(a.count, 5);  // untouched
         EXPECT_EQ(a.target.get(), t->scene().find("B"));
+        EXPECT_FALSE(a.peer);
         EXPECT_EQ(a.speedAtEnable, 8.5f);
         auto* tpl = static_cast<Template*>(t->scene().findAsset("template", "Ball"));
         ASSERT_NE(tpl, nullptr);

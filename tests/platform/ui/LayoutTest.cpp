@@ -15,10 +15,12 @@ struct Screen {
     Vec2 pixels;
     Vec2 canvas;  // expected canvas size in canvas units
 };
-// Landscape at the reference aspect, and portrait: the reference width holds, the height grows.
+// Landscape at the reference aspect; portrait, where the reference width holds and the height
+// grows; and a wider screen, where the reference height holds.
 const Screen kScreens[] = {
     {"landscape 1280x720", {1280, 720}, {1920, 1080}},
     {"portrait 720x1280", {720, 1280}, {1920, 1920.0f * 1280 / 720}},
+    {"wide 2400x1080", {2400, 1080}, {2400, 1080}},
 };
 
 struct LayoutCase {

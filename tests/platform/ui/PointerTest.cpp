@@ -137,7 +137,7 @@ struct SliderRig {
         registerCounter(*te);
         SceneObject& canvas = makeCanvas(*te);
         SceneObject& o = te->scene().create("Volume", &canvas);
-        addRect(o, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {600, 40}, {100, -200}});
+        addRect(o, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {611, 40}, {100.3f, -200}});
         slider = &o.addComponent<Slider>();
         slider->minValue = lo;
         slider->maxValue = hi;
@@ -162,7 +162,8 @@ TEST(Pointer, DraggingASliderLandsOnTheValueAndNotifiesEachChange) {
         std::vector<float> wantNotified;
     };
     const Case cases[] = {
-        {0, 1, 1, {0.5f, 0.5f, 0, 0.25f, 1, 0.3f}, {0.5f, 0, 0.25f, 1, 0.3f}},
+        {0, 1, 1, {0.5f, 0.5f, 0, 0.25f, 1, 0.3f, 0.7f, 0.1f, 0.9f, 0.65f, 0.01f, 0.99f, 0.33f},
+         {0.5f, 0, 0.25f, 1, 0.3f, 0.7f, 0.1f, 0.9f, 0.65f, 0.01f, 0.99f, 0.33f}},
         {-20, 80, 0, {55.5f, -20, 80, 0}, {55.5f, -20, 80, 0}},
     };
     for (const Case& c : cases) {
@@ -173,6 +174,15 @@ TEST(Pointer, DraggingASliderLandsOnTheValueAndNotifiesEachChange) {
         }
         EXPECT_EQ(r.counter->values, c.wantNotified) << "range " << c.lo << ".." << c.hi;
     }
+    // Every hundredth of the range lands exactly, not a rounding error off it (the mixer would
+    // get a slightly different level than the script asked for).
+    SliderRig r(0, 1, 0);
+    int exact = 0;
+    for (int i = 100; i >= 0; --i) {
+        r.slide(float(i) / 100);
+        exact += r.slider->value() == float(i) / 100;
+    }
+    EXPECT_EQ(exact, 101);
 }
 
 TEST(Pointer, APressOnTheTrackJumpsAndADragPastTheEndClamps) {

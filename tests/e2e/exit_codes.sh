@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Exit codes and messages of the headless runner: 0 done, 2 bad command line, 3 bad data file
+# (scene, input script, --set), 4 no display. Usage: exit_codes.sh SWISH SOURCE_DIR
+set -u
+swish=$1
+src=$2
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fails=0
+
+# expect CODE TEXT COMMAND...: the command exits with CODE and its standard error holds TEXT
+# (an empty TEXT: standard error stays empty).
+expect() {
+    local code=$1 text=$2
+    shift 2
+    "$@" >"$tmp/out" 2>"$tmp/err"
+    local rc=$?
+    local said=1
+    if [[ -z $text ]]; then [[ -s $tmp/err ]] && said=0; else grep -qF -- "$text" "$tmp/err" || said=0; fi
+    if [[ $rc -ne $code || $said -eq 0 ]]; then
+        echo "FAIL: $* -> exit $rc, wanted $code with: $text"
+        sed 's/^/  stderr: /' "$tmp/err"
+        fails=$((fails + 1))
+    fi
+}
+
+fx="$src/tests/fixtures/assets"
+lobby="$src/tests/fixtures/e2e"
+run=("$swish" --headless --settings "$tmp/settings.json")
+
+# Runs.
+expect 0 "" "${run[@]}" --assets "$fx" --scene title --frames 10
+expect 0 "" "${run[@]}" --frames 10
+expect 0 "" "${run[@]}" --assets "$fx" --scene arena --seconds 0.5 --set 'Score/Text.text="9"'
+
+# Bad command lines name the option.
+expect 2 "--bogus" "${run[@]}" --bogus
+expect 2 "--frames: expected a whole number" "${run[@]}" --frames ten
+expect 2 "--size: expected WxH" "${run[@]}" --size 100
+expect 2 "--scene: no scene named 'nowhere'" "${run[@]}" --scene nowhere --frames 1
+expect 2 "--set: expected OBJ/COMP.FIELD=JSON" "${run[@]}" --set nonsense --frames 1
+expect 2 "--screenshot" "${run[@]}" --screenshot "$tmp/x.png" --frames 1
+
+# Bad scene files name the file, the JSON path (or line and column) and the problem.
+mkdir -p "$tmp/bad/scenes"
+echo '{"scenes": ["menu"]}' >"$tmp/bad/scenes/index.json"
+printf '{"objects": [\n  {"name": "A", "components": {"Text": {"text": 1}}}\n]}\n' >"$tmp/bad/scenes/menu.json"
+expect 3 "$tmp/bad/scenes/menu.json: /objects/0/components/Text/text: expected a string" \
+    "${run[@]}" --assets "$tmp/bad" --frames 1
+printf '{"objects": [\n  {"name": "A"\n]}\n' >"$tmp/bad/scenes/menu.json"
+expect 3 "$tmp/bad/scenes/menu.json:3:1: syntax error" "${run[@]}" --assets "$tmp/bad" --frames 1
+echo '{"scenes": ["menu"' >"$tmp/bad/scenes/index.json"
+expect 3 "$tmp/bad/scenes/index.json:2:1: syntax error" "${run[@]}" --assets "$tmp/bad" --frames 1
+
+# Bad input scripts name the file and line.
+printf '0 down 1 2\n# ok\n3 jump\n' >"$tmp/bad.txt"
+expect 3 "$tmp/bad.txt:3: unknown verb 'jump'" "${run[@]}" --assets "$fx" --scene title --input "$tmp/bad.txt"
+printf '2 click Nothing\n' >"$tmp/click.txt"
+expect 3 "$tmp/click.txt:1: no UI object named 'Nothing' to click" \
+    "${run[@]}" --assets "$fx" --scene title --input "$tmp/click.txt" --frames 5
+
+# Bad --set values name the --set.
+expect 3 "--set Title/Text.txt=1: unknown field 'txt' of Text" \
+    "${run[@]}" --assets "$fx" --scene title --set 'Title/Text.txt=1' --frames 1
+expect 3 "--set Title/Text.text=1: expected a string" \
+    "${run[@]}" --assets "$fx" --scene title --set 'Title/Text.text=1' --frames 1
+expect 3 "--set Title/Txt.text=1: unknown component 'Txt'" \
+    "${run[@]}" --assets "$fx" --scene title --set 'Title/Txt.text=1' --frames 1
+expect 3 "--set Nobody/Text.text=\"x\": no scene of the build list holds an object named 'Nobody'" \
+    "${run[@]}" --assets "$fx" --scene title --set 'Nobody/Text.text="x"' --frames 1
+
+# A bad scene reached at run time (the play button fades into it) stops the run with exit 3,
+# and the running scene is never replaced by a half-built one.
+printf '5 click PlayButton\n' >"$tmp/play.txt"
+expect 3 "$lobby/scenes/game.json: /objects/1/components/Text/fontSize: expected a number" \
+    "${run[@]}" --assets "$lobby" --scene lobby --input "$tmp/play.txt" --frames 600 --trace "$tmp/trace.jsonl"
+if [[ $(grep -c '"ev":"scene"' "$tmp/trace.jsonl") -ne 1 ]] || grep -q '"name":"game"' "$tmp/trace.jsonl"; then
+    echo "FAIL: the trace of the refused load shows another scene"
+    fails=$((fails + 1))
+fi
+
+# No display: exit 4, pointing at --headless.
+expect 4 "--headless" env -u DISPLAY -u WAYLAND_DISPLAY "$swish" --settings "$tmp/settings.json" --frames 1
+
+if [[ $fails -ne 0 ]]; then
+    echo "$fails check(s) failed"
+    exit 1
+fi
+echo "all exit-code checks passed"

@@ -1,0 +1,100 @@
+// Deactivating an object takes its bodies and colliders out of the world, reactivating puts
+// them back as they were, destroying removes them for good; colliders may join at run time.
+#include <gtest/gtest.h>
+
+#include "PhysicsFixture.h"
+#include "platform/physics/BulletWorld.h"
+
+namespace swish::test {
+namespace {
+
+int bulletObjects(TestEngine& te) { return static_cast<BulletWorld&>(te->physics()).bulletObjectCount(); }
+bool rayHitsBall(TestEngine& te) {
+    auto hit = te->physics().raycast({0, 20, 0}, {0, -1, 0}, 100);
+    return hit && hit->object->name() == "Ball";
+}
+
+TEST(Lifecycle, DeactivateReactivateDestroy) {
+    TestEngine te;
+    makeBox(*te, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    SceneObject& holder = te->scene().create("Holder");
+    Ball ball = makeBall(*te, "Ball", {0, 10, 0}, 0.5f);
+    ball.obj->setParent(&holder);
+    te.step(5, kStep);
+    ASSERT_EQ(bulletObjects(te), 2);
+    const Vec3 velocity = ball.body->velocity();
+    const float y = ball.obj->position().y;
+    ASSERT_LT(velocity.y, -0.5f);
+
+    holder.setActive(false);  // through the parent: active-in-hierarchy is what counts
+    EXPECT_EQ(bulletObjects(te), 1) << "removed at once";
+    EXPECT_FALSE(rayHitsBall(te));
+    te.step(10, kStep);
+    EXPECT_EQ(ball.obj->position().y, y) << "a disabled body does not move";
+    EXPECT_EQ(ball.body->velocity(), velocity) << "and keeps its motion";
+
+    holder.setActive(true);
+    EXPECT_TRUE(rayHitsBall(te)) << "back in the world";
+    te.step(1, kStep);
+    EXPECT_EQ(bulletObjects(te), 2);
+    EXPECT_NEAR(ball.body->velocity().y, velocity.y - 9.81f * kStep, 1e-4f) << "resumes its fall";
+
+    Ref<SceneObject> ref(ball.obj);
+    te->scene().destroy(holder);
+    te.step(1, kStep);
+    EXPECT_FALSE(ref);
+    EXPECT_EQ(bulletObjects(te), 1);
+    EXPECT_FALSE(rayHitsBall(te));
+    te.step(50, kStep);  // steps on without the ball
+}
+
+TEST(Lifecycle, ReactivatedWhileTouchingIsANewBegin) {
+    TestEngine te;
+    makeBox(*te, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+    Ball ball = makeBall(*te, "Ball", {0, 0.5f, 0}, 0.5f);
+    te.run(1, kStep);
+    ASSERT_EQ(ball.log->hitsWith("Floor"), 1);
+    ball.obj->setActive(false);
+    te.step(1, kStep);
+    ball.obj->setActive(true);
+    te.run(1, kStep);
+    EXPECT_EQ(ball.log->hitsWith("Floor"), 2);
+}
+
+// Like the rim ring: spheres added to a static object that is already in the world.
+TEST(Lifecycle, CollidersAddedAtRunTimeJoinTheWorld) {
+    TestEngine te;
+    SceneObject& hoop = makeBox(*te, "Hoop", {0, 0, 0}, {0.1f, 0.1f, 0.1f});
+    te.step(1, kStep);
+    for (int i = 0; i < 12; ++i) {
+        auto& s = hoop.addComponent<SphereCollider>();
+        s.setCenter({float(i), 3, 0});
+        s.setRadius(0.042f);
+    }
+    for (int i = 0; i < 12; ++i) {
+        auto hit = te->physics().raycast({float(i), 10, 0}, {0, -1, 0}, 20);
+        ASSERT_TRUE(hit) << i;
+        EXPECT_NEAR(hit->distance, 7 - 0.042f, 1e-3f);
+        EXPECT_EQ(hit->object, &hoop);
+    }
+    te.step(1, kStep);
+    EXPECT_EQ(bulletObjects(te), 13);
+}
+
+// Adding or removing a RigidBody turns an object's colliders between static and moving.
+TEST(Lifecycle, RigidBodyAddedLaterMakesTheCollidersMove) {
+    TestEngine te;
+    SceneObject& o = makeSphere(*te, "Ball", {0, 5, 0}, 0.5f);
+    te.step(10, kStep);
+    EXPECT_EQ(o.position().y, 5) << "a collider alone is static";
+    auto& rb = o.addComponent<RigidBody>();
+    te.step(10, kStep);
+    EXPECT_LT(o.position().y, 4.9f);
+    EXPECT_EQ(bulletObjects(te), 1);
+    te->scene().destroyImmediate(o);
+    EXPECT_EQ(bulletObjects(te), 0);
+    (void)rb;
+}
+
+}  // namespace
+}  // namespace swish::test

@@ -1,0 +1,359 @@
+#!/usr/bin/env python3
+"""Writes the authored scenes (assets/scenes/menu.json, game.json, index.json).
+
+The court is laid out here rather than by hand so that the shooting points, the rim visuals and
+the UI stay consistent when the layout is tuned. Run it after changing a number and commit the
+JSON it writes.
+"""
+import json
+import math
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes")
+
+# --- geometry of the hoop (the rim ring's numbers are fixed by GoalHoop) -----------------
+RING_C = (0.088, 2.874, 1.109)  # ring centre in the hoop's own coordinates
+RING_R = 1.046
+BALL_SCALE = 0.8                 # unit sphere collider radius 0.5 -> ball radius 0.4
+EYE = 1.8                        # camera height above the shooter's origin
+
+# shooting points: (distance from the ring centre, angle from +z in degrees); the last is the
+# bonus point
+POINTS = [(9.0, 0), (9.5, -25), (9.5, 25), (10.0, -42), (10.0, 42), (9.0, -12), (10.5, 0)]
+
+# per-level tables: time in whole seconds, points to score within the level
+TARGET_TIME = [45, 45, 45, 45, 40, 40, 40, 40, 35, 35]
+TARGET_SCORE = [10, 14, 18, 22, 26, 30, 36, 42, 48, 56]
+
+WOOD = [0.80, 0.58, 0.36, 1]
+ORANGE = [0.93, 0.45, 0.12, 1]
+WHITE = [0.96, 0.96, 0.96, 1]
+DIM = [0.03, 0.05, 0.12, 0.78]
+ACCENT = [1.0, 0.62, 0.12, 1]
+PANEL = [0.09, 0.13, 0.27, 0.94]
+
+
+def obj(name, components=None, children=None, position=None, rotation=None, scale=None, tag=None,
+        active=True):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position:
+        o["position"] = [round(v, 4) for v in position]
+    if rotation:
+        o["rotation"] = [round(v, 4) for v in rotation]
+    if scale:
+        o["scale"] = [round(v, 4) for v in scale]
+    o["components"] = components or {}
+    if children:
+        o["children"] = children
+    return o
+
+
+def mesh(shape, color):
+    return {"MeshRenderer": {"shape": {"cube": 0, "sphere": 1, "cylinder": 2, "torus": 3, "plane": 4}[shape],
+                             "color": color}}
+
+
+def rect(anchor, pos, size, pivot=(0.5, 0.5)):
+    return {"RectTransform": {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+                              "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+
+
+def text(name, s, anchor, pos, size, font=56, color=WHITE, align=1, extra=None):
+    c = rect(anchor, pos, size)
+    c["Text"] = {"text": s, "fontSize": font, "color": color, "alignment": align}
+    if extra:
+        c.update(extra)
+    return obj(name, c)
+
+
+def image(name, anchor, pos, size, color, children=None, extra=None, active=True):
+    c = rect(anchor, pos, size)
+    c["Image"] = {"color": color}
+    if extra:
+        c.update(extra)
+    return obj(name, c, children=children, active=active)
+
+
+def button(name, label, anchor, pos, size, target, component, method, extra=None, font=52):
+    c = rect(anchor, pos, size)
+    c["Image"] = {"color": ACCENT, "raycastTarget": True}
+    c["Button"] = {"onClick": [{"target": target, "component": component, "method": method}]}
+    if extra:
+        c.update(extra)
+    return obj(name, c, children=[text(name + "Label", label, (0.5, 0.5), (0, 0), size, font=font,
+                                       color=[0.1, 0.08, 0.05, 1])])
+
+
+def slider(name, label, pos, handler):
+    c = rect((0.5, 0.5), pos, (700, 44))
+    c["Image"] = {"color": [1, 1, 1, 0.25]}
+    c["Slider"] = {"minValue": 0, "maxValue": 1, "value": 1,
+                   "onValueChanged": [{"target": "SoundOptions", "component": "SoundOptions", "method": handler}]}
+    return [text(name + "Caption", label, (0.5, 0.5), (pos[0] - 520, pos[1]), (300, 70), font=48, align=2),
+            obj(name, c)]
+
+
+def options_panel():
+    """The options panel (also the pause screen), with the mixer the sliders drive."""
+    children = [image("OptionsDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+                image("OptionsBox", (0.5, 0.5), (0, 0), (1200, 640), PANEL),
+                text("OptionsTitle", "Options", (0.5, 0.5), (0, 220), (800, 110), font=84, color=ACCENT)]
+    children += slider("VolumeSlider", "Sound", (120, 70), "VolumeSlider")
+    children += slider("MusicSlider", "Music", (120, -50), "MusicSlider")
+    children.append(button("CloseButton", "Resume", (0.5, 0.5), (0, -200), (420, 110),
+                           "SoundOptions", "SoundOptions", "hideoptionpanel"))
+    return obj("OptionsPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), children=children, active=False)
+
+
+def options_objects():
+    return [
+        obj("SoundOptions", {"SoundOptions": {"optionpanel": "OptionsPanel", "volumeSlider": "VolumeSlider",
+                                              "musicSlider": "MusicSlider", "masterMixer": "MasterMixer"}}),
+        obj("Music", {"AudioSource": {"clip": "music", "loop": True, "playOnAwake": True, "volume": 0.55,
+                                      "mixer": "MasterMixer", "group": "Music"}}),
+    ]
+
+
+MIXER = {"name": "MasterMixer",
+         "groups": [{"name": "Master"}, {"name": "Sound", "parent": "Master"}, {"name": "Music", "parent": "Master"}],
+         "parameters": [{"name": "Sound", "group": "Sound"}, {"name": "Music", "group": "Music"}]}
+
+
+def sound_source(clip=None, volume=1.0):
+    s = {"volume": volume, "mixer": "MasterMixer", "group": "Sound"}
+    if clip:
+        s["clip"] = clip
+    return {"AudioSource": s}
+
+
+def hoop_visuals(prefix):
+    """Rim as a ring of short bars, backboard with its square, a pole and a net of strands."""
+    cx, cy, cz = RING_C
+    parts = []
+    n = 24
+    seg = 2 * math.pi * RING_R / n * 1.05
+    for i in range(n):
+        a = 2 * math.pi * i / n
+        parts.append(obj(f"{prefix}Rim{i}", mesh("cylinder", ORANGE),
+                         position=(cx + RING_R * math.sin(a), cy, cz + RING_R * math.cos(a)),
+                         rotation=(0, math.degrees(a), 90), scale=(0.085, seg, 0.085)))
+    for i in range(12):
+        a = 2 * math.pi * (i + 0.5) / 12
+        top = (cx + RING_R * math.sin(a), cy, cz + RING_R * math.cos(a))
+        bottom = (cx + 0.62 * math.sin(a), cy - 1.0, cz + 0.62 * math.cos(a))
+        mid = tuple((t + b) / 2 for t, b in zip(top, bottom))
+        d = [b - t for t, b in zip(top, bottom)]
+        length = math.sqrt(sum(v * v for v in d))
+        tilt = math.degrees(math.atan2(RING_R - 0.62, 1.0))
+        parts.append(obj(f"{prefix}Net{i}", mesh("cylinder", [0.95, 0.95, 0.95, 1]), position=mid,
+                         rotation=(tilt, math.degrees(a), 0), scale=(0.03, length, 0.03)))
+    parts.append(obj(f"{prefix}Square", mesh("cube", ORANGE), position=(cx, cy + 0.75, -0.03),
+                     scale=(1.3, 0.9, 0.02)))
+    parts.append(obj(f"{prefix}SquareInner", mesh("cube", WHITE), position=(cx, cy + 0.75, -0.02),
+                     scale=(1.1, 0.7, 0.02)))
+    parts.append(obj(f"{prefix}Pole", mesh("cylinder", [0.25, 0.27, 0.32, 1]), position=(cx, 2.1, -0.9),
+                     scale=(0.3, 4.2, 0.3)))
+    parts.append(obj(f"{prefix}Arm", mesh("cube", [0.25, 0.27, 0.32, 1]), position=(cx, 3.4, -0.5),
+                     scale=(0.2, 0.2, 0.8)))
+    return parts
+
+
+def court_dressing(with_physics):
+    """Floor, walls and lines around the hoop."""
+    floor_c = mesh("cube", WOOD)
+    if with_physics:
+        floor_c.update({"BoxCollider": {"size": [1, 1, 1], "bounciness": 0.7, "friction": 0.6},
+                        "Floor": {"bouncedSound": "bounce"}})
+        floor_c.update(sound_source())
+    objs = [obj("Floor", floor_c, position=(0, -0.5, 4), scale=(40, 1, 40))]
+    wall = mesh("cube", [0.22, 0.30, 0.52, 1])
+    if with_physics:
+        wall["BoxCollider"] = {"size": [1, 1, 1], "bounciness": 0.5, "friction": 0.5}
+    objs.append(obj("BackWall", dict(wall), position=(0, 5, -7), scale=(40, 10, 1)))
+    objs.append(obj("LeftWall", dict(wall), position=(-16, 5, 4), scale=(1, 10, 40)))
+    objs.append(obj("RightWall", dict(wall), position=(16, 5, 4), scale=(1, 10, 40)))
+    line = [0.97, 0.93, 0.85, 1]
+    objs.append(obj("KeyLine", mesh("cube", line), position=(RING_C[0], 0.005, RING_C[2] + 4.2),
+                    scale=(4.0, 0.01, 0.08)))
+    for i in range(40):
+        a = math.radians(-70 + 140 * i / 39)
+        objs.append(obj(f"Arc{i}", mesh("cube", line),
+                        position=(RING_C[0] + 6.75 * math.sin(a), 0.005, RING_C[2] + 6.75 * math.cos(a)),
+                        rotation=(0, math.degrees(a) + 90, 0), scale=(0.6, 0.01, 0.08)))
+    return objs
+
+
+def point_pos(d, deg):
+    a = math.radians(deg)
+    return (RING_C[0] + d * math.sin(a), 0, RING_C[2] + d * math.cos(a))
+
+
+def facing(p, target):
+    dx, dz = target[0] - p[0], target[2] - p[2]
+    return math.degrees(math.atan2(dx, dz))
+
+
+def ball_template(name, tag, color, max_velocity=9.0):
+    return obj(name, {
+        "RigidBody": {"mass": 0.6, "continuous": True, "angularDrag": 0.05},
+        "SphereCollider": {"radius": 0.5, "bounciness": 0.72, "friction": 0.6},
+        "SetmaxVelocity": {"maxVelocity": max_velocity},
+        "DestoryOnStart": {},
+        **mesh("sphere", color),
+    }, tag=tag, scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE))
+
+
+def game_scene():
+    centre = (RING_C[0], 1.4, RING_C[2])
+    pts = [point_pos(d, a) for d, a in POINTS]
+    start = pts[0]
+
+    hoop_children = hoop_visuals("Hoop")
+    hoop_children.append(obj("Backboard", {
+        "BoxCollider": {"size": [1, 1, 1], "bounciness": 0.55, "friction": 0.4}, **mesh("cube", WHITE)},
+        position=(RING_C[0], RING_C[1] + 0.75, -0.1), scale=(3.6, 2.3, 0.12)))
+    goal = obj("GoalArea", {
+        "BoxCollider": {"isTrigger": True, "size": [0.8, 0.2, 0.8]},
+        "GoalArea": {"psStar": "StarFx", "psBigStar": "BigStarFx", "hitnetSound": "net"},
+        **sound_source(),
+    }, position=(RING_C[0], RING_C[1] - 0.9, RING_C[2]), children=[
+        obj("StarFx", {"ParticleSystem": {"color": [1, 0.85, 0.25, 1], "count": 28, "duration": 0.9, "speed": 3.5}},
+            position=(0, 0.9, 0)),
+        obj("BigStarFx", {"ParticleSystem": {"color": [1, 0.35, 0.1, 1], "count": 80, "duration": 1.4, "speed": 6}},
+            position=(0, 0.9, 0)),
+    ])
+    hoop_children.append(goal)
+    hoop = obj("Hoop", {"GoalHoop": {}, "Hoop": {"bouncedSound": "rim"}, **sound_source()},
+               children=hoop_children)
+    holder = obj("GoalHolder", {"AutoMoveAndRotate": {"goalhooproot": "Hoop"}}, children=[hoop])
+
+    fake_local = (0, -0.55, 1.7)
+    shooter_cam = obj("ShooterCam", {
+        "Camera": {"fieldOfView": 60, "nearClip": 0.1, "farClip": 200, "background": [0.50, 0.70, 0.92, 1]},
+        "Shooter": {"FakeBasketBall": "FakeBasketBall", "cameraForShooter": "ShooterCam",
+                    "ballTemplate": "BasketBall", "fireballTemplate": "FireBall", "shotPoint": "ShotPoint",
+                    "root": "Shooter"},
+    }, position=(0, EYE, 0), children=[
+        obj("FakeBasketBall", {"SphereCollider": {"radius": 0.5}, **mesh("sphere", ORANGE)}, tag="BasketBallFake",
+            position=fake_local, scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE), active=False),
+        obj("ShotPoint", {}, position=fake_local),
+    ])
+    shooter = obj("Shooter", {"CamFollow": {"distance": 4, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
+                  position=start, rotation=(0, facing(start, centre), 0), children=[shooter_cam])
+
+    points = [obj(f"Point{i}", {"Point": {}}, position=p) for i, p in enumerate(pts)]
+    prop = obj("FloatingBall", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2},
+                                **mesh("sphere", [0.95, 0.35, 0.55, 1])},
+               position=(-9, 3, -5), scale=(1.2, 1.2, 1.2))
+    anchor = obj("FloatAnchor", {}, position=(-9, 3.2, -5))
+
+    gm = obj("GameManager", {
+        "GameMgr": {
+            "shooterCam": "ShooterCam", "centerobject": "CourtCenter", "shooter": "Shooter",
+            "GoalHolder": "GoalHolder", "points": [f"Point{i}" for i in range(len(pts))], "lerpTime": 5,
+            "pointindex": 0, "canswitchpoint": False, "islastshot": False, "hidefakeball": False,
+            "effectScoreofShotSound": "net", "gameoverSound": "gameover", "levelupSound": "levelup",
+            "bounsSound": "bonus", "lastshotSound": "lastshot", "bigscoreSound": "bonus",
+            "gameoverPanel": "GameOverPanel", "levelupPanel": "LevelUpPanel", "bounsshotPanel": "BonusShotPanel",
+            "comboPanel": "ComboPanel", "time3dtext": "TimeText", "bestscoretext": "BestText",
+            "leveltext": "LevelText", "scoretext": "ScoreText", "targettext": "TargetText",
+            "comboLabel": "ComboText", "comboProcess": "ComboTimer",
+            "targetscore": TARGET_SCORE, "targettime": TARGET_TIME,
+        },
+        **sound_source(),
+    })
+
+    hud = [
+        text("ScoreCaption", "SCORE", (0, 1), (200, -50), (320, 60), font=40, color=ACCENT),
+        text("ScoreText", "0", (0, 1), (200, -120), (320, 100), font=88),
+        text("BestText", "Best: 0", (0, 1), (200, -200), (320, 60), font=42),
+        text("TimeText", "00:00", (0.5, 1), (0, -80), (400, 120), font=96),
+        text("LevelText", "Level: 1", (1, 1), (-330, -60), (360, 70), font=52),
+        text("TargetText", "Target: 0", (1, 1), (-330, -130), (360, 70), font=44, color=ACCENT),
+        button("OptionsButton", "II", (1, 1), (-80, -80), (100, 100), "SoundOptions", "SoundOptions",
+               "showoptionpanel", font=56),
+        obj("ComboPanel", rect((1, 0.5), (-230, 120), (360, 200)), active=False, children=[
+            text("ComboText", "x0", (0.5, 0.5), (0, 30), (360, 120), font=110, color=ACCENT),
+            image("ComboTrack", (0.5, 0.5), (0, -60), (300, 26), [1, 1, 1, 0.25]),
+            image("ComboTimer", (0.5, 0.5), (0, -60), (300, 26), ACCENT,
+                  extra=None),
+        ]),
+        obj("BonusShotPanel", rect((0.5, 0.5), (0, 150), (1100, 260)), active=False, children=[
+            image("BonusBox", (0.5, 0.5), (0, 0), (1100, 260), PANEL),
+            text("BonusTitle", "BONUS SHOT!", (0.5, 0.5), (0, 40), (1000, 130), font=110, color=ACCENT),
+            text("BonusHint", "One fire ball for 10 points", (0.5, 0.5), (0, -70), (1000, 70), font=48),
+        ]),
+        obj("LevelUpPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), active=False, children=[
+            image("LevelUpDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+            text("LevelUpTitle", "LEVEL UP!", (0.5, 0.5), (0, 150), (1200, 160), font=140, color=ACCENT),
+            button("NextButton", "Next level", (0.5, 0.5), (0, -120), (520, 130), "NextButton", "NextButton",
+                   "startnext", extra={"NextButton": {}}),
+        ]),
+        obj("GameOverPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), active=False, children=[
+            image("GameOverDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+            text("GameOverTitle", "GAME OVER", (0.5, 0.5), (0, 150), (1200, 160), font=140, color=ACCENT),
+            button("RetryButton", "Retry", (0.5, 0.5), (0, -120), (480, 130), "RetryButton", "RetryButtonEvents",
+                   "playgame", extra={"RetryButtonEvents": {}}),
+        ]),
+        options_panel(),
+    ]
+    # The combo timer shows its fill.
+    hud[7]["children"][2]["components"]["Image"].update({"filled": True, "fillMethod": 0, "fillAmount": 0})
+    canvas = obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud)
+
+    objects = court_dressing(True) + [
+        holder, obj("CourtCenter", {}, position=centre), shooter] + points + [prop, anchor, gm, canvas] + \
+        options_objects()
+    return {
+        "mixers": [MIXER],
+        "templates": [ball_template("BasketBall", "BasketBall", ORANGE),
+                      ball_template("FireBall", "BasketBallFire", [1.0, 0.25, 0.05, 1])],
+        "objects": objects,
+    }
+
+
+def menu_scene():
+    cam_pos = (RING_C[0] + 2.5, 2.2, RING_C[2] + 8.5)
+    target = (RING_C[0], 2.6, RING_C[2])
+    yaw = facing(cam_pos, target)
+    pitch = -math.degrees(math.atan2(target[1] - cam_pos[1], math.hypot(target[0] - cam_pos[0], target[2] - cam_pos[2])))
+    hud = [
+        text("Title", "SWISH", (0.5, 0.5), (0, 230), (1400, 260), font=240, color=ACCENT),
+        text("Tagline", "Swipe the ball through the hoop", (0.5, 0.5), (0, 80), (1400, 80), font=54),
+        button("PlayButton", "Play", (0.5, 0.5), (0, -110), (520, 150), "PlayButton", "Play", "playgame",
+               extra={"Play": {}}, font=72),
+        text("BestText", "Best: 0", (0.5, 0.5), (0, -260), (800, 80), font=54, extra={"ShowBest": {}}),
+        button("OptionsButton", "Options", (1, 0), (-200, 90), (300, 100), "SoundOptions", "SoundOptions",
+               "showoptionpanel", font=48),
+        options_panel(),
+    ]
+    objects = court_dressing(False) + [
+        obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
+            obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, -0.1),
+                scale=(3.6, 2.3, 0.12))]),
+        obj("MenuBall", {"Float": {"oriobject": "MenuBallAnchor", "Height": 0.4, "Speed": 3},
+                         **mesh("sphere", ORANGE)}, position=(RING_C[0] - 1.6, 2, RING_C[2] + 3.5),
+            scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE)),
+        obj("MenuBallAnchor", {}, position=(RING_C[0] - 1.6, 2.2, RING_C[2] + 3.5)),
+        obj("MenuCamera", {"Camera": {"fieldOfView": 60, "background": [0.50, 0.70, 0.92, 1]}},
+            position=cam_pos, rotation=(pitch, yaw, 0)),
+        obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud),
+    ] + options_objects()
+    return {"mixers": [MIXER], "objects": objects}
+
+
+def write(name, scene):
+    with open(os.path.join(ROOT, name), "w") as f:
+        json.dump(scene, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    os.makedirs(ROOT, exist_ok=True)
+    write("menu.json", menu_scene())
+    write("game.json", game_scene())
+    write("index.json", {"scenes": ["menu", "game"]})
