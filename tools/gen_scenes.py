@@ -177,12 +177,12 @@ def court_dressing(with_physics):
     objs.append(obj("LeftWall", dict(wall), position=(-16, 5, 4), scale=(1, 10, 40)))
     objs.append(obj("RightWall", dict(wall), position=(16, 5, 4), scale=(1, 10, 40)))
     line = [0.97, 0.93, 0.85, 1]
-    objs.append(obj("KeyLine", mesh("cube", line), position=(RING_C[0], 0.005, RING_C[2] + 4.2),
+    objs.append(obj("KeyLine", mesh("cube", line), position=(RING_C[0], 0.012, RING_C[2] + 4.2),
                     scale=(4.0, 0.01, 0.08)))
     for i in range(40):
         a = math.radians(-70 + 140 * i / 39)
         objs.append(obj(f"Arc{i}", mesh("cube", line),
-                        position=(RING_C[0] + 6.75 * math.sin(a), 0.005, RING_C[2] + 6.75 * math.cos(a)),
+                        position=(RING_C[0] + 6.75 * math.sin(a), 0.012, RING_C[2] + 6.75 * math.cos(a)),
                         rotation=(0, math.degrees(a) + 90, 0), scale=(0.6, 0.01, 0.08)))
     return objs
 
@@ -231,7 +231,7 @@ def game_scene():
                children=hoop_children)
     holder = obj("GoalHolder", {"AutoMoveAndRotate": {"goalhooproot": "Hoop"}}, children=[hoop])
 
-    fake_local = (0, -0.55, 1.7)
+    fake_local = (0, -0.65, 2.1)
     shooter_cam = obj("ShooterCam", {
         "Camera": {"fieldOfView": 60, "nearClip": 0.1, "farClip": 200, "background": [0.50, 0.70, 0.92, 1]},
         "Shooter": {"FakeBasketBall": "FakeBasketBall", "cameraForShooter": "ShooterCam",
