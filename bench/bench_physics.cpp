@@ -1,7 +1,8 @@
 // One fixed step of a court with 30 live balls: the engine's whole physics step (pose sync,
 // Bullet step, pose write-back, contact reports) against a bare Bullet world holding the same
-// bodies with the same settings. The balls bounce without loss between walls, so they stay
-// awake; the hoop moves every step, as the goal holder moves it. Prints the ratio at the end.
+// bodies with the same settings. Every 100 steps both worlds relaunch the balls from the same
+// start, so the balls stay awake and both run the same kind of play; the hoop moves every step,
+// as the goal holder moves it. Prints the ratio at the end.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -27,6 +28,10 @@ constexpr float kBallRadius = 0.25f;
 constexpr float kBallMass = 0.6f;
 constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
 constexpr float kRingRadius = 1.046f, kRimRadius = 0.042f;
+constexpr int kRelaunchEvery = 100;
+// Combined material of every contact. The engine averages the two colliders' values, bare
+// Bullet multiplies them: square roots on the bare side give the same contacts.
+constexpr float kBounce = 0.8f, kFriction = 0.3f;
 
 struct BoxSpec {
     Vec3 centre, size;
@@ -73,8 +78,8 @@ struct EngineCourt {
             o.setPosition(b.centre);
             auto& box = o.addComponent<BoxCollider>();
             box.setSize(b.size);
-            box.setBounciness(1);
-            box.setFriction(0);
+            box.setBounciness(kBounce);
+            box.setFriction(kFriction);
         }
         e.scene().find("Wall")->addComponent<Listener>();
         holder = &e.scene().create("GoalHolder");
@@ -83,8 +88,8 @@ struct EngineCourt {
             auto& s = hoop.addComponent<SphereCollider>();
             s.setCenter(rimCentre(i));
             s.setRadius(kRimRadius);
-            s.setBounciness(1);
-            s.setFriction(0);
+            s.setBounciness(kBounce);
+            s.setFriction(kFriction);
         }
         SceneObject& goal = e.scene().create("GoalArea", holder);
         goal.setLocalPosition(kRingCentre - Vec3{0, 0.3f, 0});
@@ -103,12 +108,22 @@ struct EngineCourt {
             rb.setVelocity(v);
             auto& s = ball.addComponent<SphereCollider>();
             s.setRadius(kBallRadius);
-            s.setBounciness(1);
-            s.setFriction(0);
+            s.setBounciness(kBounce);
+            s.setFriction(kFriction);
             ball.addComponent<Listener>();
+            balls.push_back(&rb);
         }
     }
+    std::vector<RigidBody*> balls;
     void step() {
+        if (steps % kRelaunchEvery == 0)
+            for (int i = 0; i < kBalls; ++i) {
+                Vec3 p, v;
+                ballStart(i, p, v);
+                balls[size_t(i)]->object().setPosition(p);
+                balls[size_t(i)]->setVelocity(v);
+                balls[size_t(i)]->setAngularVelocity({});
+            }
         holder->setPosition({hoopOffset(steps++), 0, 0});
         te->physics().step(kStep);
     }
@@ -140,8 +155,8 @@ struct BareCourt {
         o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                             (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         o.setActivationState(ISLAND_SLEEPING);
-        o.setRestitution(1);
-        o.setFriction(0);
+        o.setRestitution(std::sqrt(kBounce));
+        o.setFriction(std::sqrt(kFriction));
         world.addCollisionObject(&o, btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         return o;
@@ -174,9 +189,10 @@ struct BareCourt {
             ballStart(i, p, v);
             btRigidBody::btRigidBodyConstructionInfo info(kBallMass, nullptr, ballShape, inertia);
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z});
-            info.m_restitution = 1;
-            info.m_friction = 0;
-            info.m_angularDamping = 0.05f;
+            info.m_restitution = std::sqrt(kBounce);
+            info.m_friction = std::sqrt(kFriction);
+            info.m_angularDamping = 1 - std::pow(1 - 0.05f * kStep, 1 / kStep);  // the engine's default drag
+            info.m_linearSleepingThreshold = info.m_angularSleepingThreshold = 0.05f;
             balls.push_back(std::make_unique<btRigidBody>(info));
             btRigidBody& b = *balls.back();
             b.setCcdMotionThreshold(kBallRadius * 0.25f);
@@ -186,6 +202,16 @@ struct BareCourt {
         }
     }
     void step() {
+        if (steps % kRelaunchEvery == 0)
+            for (int i = 0; i < kBalls; ++i) {
+                Vec3 p, v;
+                ballStart(i, p, v);
+                btRigidBody& b = *balls[size_t(i)];
+                b.setCenterOfMassTransform(btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z}));
+                b.setLinearVelocity({v.x, v.y, v.z});
+                b.setAngularVelocity({0, 0, 0});
+                b.activate(true);
+            }
         const btVector3 offset(hoopOffset(steps++), 0, 0);
         for (size_t i = 0; i < hoopParts.size(); ++i) {
             hoopParts[i]->setWorldTransform(btTransform(btQuaternion::getIdentity(), hoopLocal[i] + offset));

@@ -79,6 +79,7 @@ private:
         waitFrames_ = 0;
         panelSince_ = -1;
         lastShooterPos_ = {};
+        lastRelease_ = -100;
     }
 
     // Clicks like a person: a press and a release at the control's centre.
@@ -129,8 +130,10 @@ private:
 
         switch (step_) {
             case Step::Wait: {
+                // Like a person, watch the last ball come down first: a goal moves the shooter.
+                const bool watched = e.time().time() - lastRelease_ >= 1.8f;
                 const bool ready = shooter->state() == ShotState::Ready && fake.activeInHierarchy() &&
-                                   e.time().timeScale() > 0;
+                                   e.time().timeScale() > 0 && watched;
                 waitFrames_ = (ready && moved < 2e-3f) ? waitFrames_ + 1 : 0;
                 if (waitFrames_ < 12) return;
                 const Vec3 sp = camera.worldToScreenPoint(fake.position());
@@ -172,6 +175,7 @@ private:
                 p.y += gaussian() * spread;
                 in.pointerMove(p);
                 in.pointerUp(p);
+                lastRelease_ = e.time().time();
                 step_ = Step::Wait;
                 waitFrames_ = 0;
                 return;
@@ -288,6 +292,7 @@ private:
     Vec2 pressAt_{};
     Plan plan_;
     int holdFrames_ = 0;
+    float lastRelease_ = -100;
     std::vector<Vec3> ring_;
     Vec3 lastShooterPos_{};
     int64_t frame_ = 0;
