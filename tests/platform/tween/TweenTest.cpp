@@ -49,23 +49,28 @@ TEST(Ease, ExactEndsKnownMiddlesAndNeverBackwards) {
 }
 
 TEST(Tween, MoveToReachesItsTargetExactlyAtItsTime) {
-    TestEngine te;
-    SceneObject& panel = te->scene().create("Panel");
-    const Vec3 from{-1920, 40, 0}, to{960, 580, 0};
-    panel.setPosition(from);
-    tween::moveTo(panel, {.position = to, .easetype = EaseType::EaseOutExpo, .time = 1.5f});
-    EXPECT_EQ(tween::count(panel), 1);
-    te.step(9);  // 0.1 of the time: half way with this ease
-    EXPECT_NEAR(panel.position().x, from.x + (to.x - from.x) * 0.5f, 0.05f);
-    te.step(80);  // frame 89: close, not there
-    EXPECT_NE(panel.position(), to);
-    EXPECT_LT(distance(panel.position(), to), 5.0f);
-    EXPECT_EQ(tween::count(panel), 1);
-    te.step();  // frame 90 = 1.5 s
-    EXPECT_EQ(panel.position(), to);
-    EXPECT_EQ(tween::count(panel), 0);
-    te.step(10);
-    EXPECT_EQ(panel.position(), to);
+    // Frame times whose sums fall a little short of the time or run a little past it.
+    for (int fps : {60, 50, 30}) {
+        TestEngine te;
+        const float dt = 1.0f / float(fps);
+        const int frames = fps * 3 / 2;  // 1.5 s
+        SceneObject& panel = te->scene().create("Panel");
+        const Vec3 from{-1920.37f, 40.11f, 0.3f}, to{960.2f, 580.9f, -7.7f};
+        panel.setPosition(from);
+        tween::moveTo(panel, {.position = to, .easetype = EaseType::EaseOutExpo, .time = 1.5f});
+        EXPECT_EQ(tween::count(panel), 1);
+        te.step(frames / 10, dt);  // 0.1 of the time: half way with this ease
+        EXPECT_NEAR(panel.position().x, from.x + (to.x - from.x) * 0.5f, 0.05f) << fps;
+        te.step(frames - frames / 10 - 1, dt);  // one frame short: close, not there
+        EXPECT_NE(panel.position(), to) << fps;
+        EXPECT_LT(distance(panel.position(), to), 10.0f) << fps;
+        EXPECT_EQ(tween::count(panel), 1) << fps;
+        te.step(1, dt);
+        EXPECT_EQ(panel.position(), to) << fps;
+        EXPECT_EQ(tween::count(panel), 0) << fps;
+        te.step(10, dt);
+        EXPECT_EQ(panel.position(), to) << fps;
+    }
 }
 
 TEST(Tween, RealTimeRunsAtTimeScaleZeroAndScaledTimeWaits) {
@@ -177,9 +182,13 @@ TEST(Tween, PingPongShakeNeverEnds) {
         button.setLocalRotation(rest);
         tween::shakeRotation(button, {.amount = {0, 0, 2}, .easetype = e, .time = 1, .looptype = LoopType::PingPong});
         float widest = 0;
+        std::vector<Quat> firstCycle;
         for (int f = 1; f <= 600; ++f) {
             te.step();
             ASSERT_EQ(tween::count(button), 1) << "frame " << f;
+            // Every cycle is the first one over again.
+            if (f <= 60) firstCycle.push_back(button.localRotation());
+            else ASSERT_LT(Quat::angle(firstCycle[(f - 1) % 60], button.localRotation()), 1e-3f) << "frame " << f;
             const float off = Quat::angle(rest, button.localRotation());
             widest = std::max(widest, off);
             ASSERT_LE(off, 2.0f + 1e-3f) << "frame " << f;
