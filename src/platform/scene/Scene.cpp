@@ -37,6 +37,8 @@ SceneObject& Scene::instantiate(const Template& t, Vec3 pos, Quat rot) {
     SceneObject& root = t.build(engine_);
     if (root.parent()) root.setParent(nullptr, false);
     root.setName(t.name() + " (Clone)");
+    // A component is named after its object, so the copy's components carry the new name too.
+    for (auto& c : root.components()) c->setName(root.name());
     root.setPosition(pos);
     root.setRotation(rot);
     engine_.endActivationBatch();

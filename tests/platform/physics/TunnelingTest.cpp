@@ -20,10 +20,17 @@ struct TunnelCase {
 };
 
 std::string caseName(const ::testing::TestParamInfo<TunnelCase>& i) {
-    auto n = [](float v) { return v > 0 ? std::string("P") : v < 0 ? std::string("N") : std::string("0"); };
+    auto sign = [](float v) { return v > 0 ? 'P' : v < 0 ? 'N' : '0'; };
     const Vec3 d = i.param.direction;
-    return "d" + std::to_string(i.index / 4) + "_" + n(d.x) + n(d.y) + n(d.z) + "_r" + std::to_string(int(i.param.radius * 100)) +
-           (i.param.grazing ? "_grazing" : "_headOn");
+    std::string name = "d";
+    name += std::to_string(i.index / 4);
+    name += '_';
+    name += sign(d.x);
+    name += sign(d.y);
+    name += sign(d.z);
+    name += i.param.radius < 0.3f ? "_r25" : "_r50";
+    name += i.param.grazing ? "_grazing" : "_headOn";
+    return name;
 }
 
 Vec3 somePerpendicular(Vec3 d) {
