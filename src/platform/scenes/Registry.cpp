@@ -20,7 +20,9 @@ FieldError checkBindings(const json& j, const RefResolver& r, bool wantFloat) {
     if (!j.is_array()) return "expected a list of {target, component, method}";
     for (size_t i = 0; i < j.size(); ++i) {
         const json& b = j[i];
-        const std::string at = "[" + std::to_string(i) + "]: ";
+        std::string at = "[";  // built in steps: GCC 12 warns falsely on "literal" + string
+        at += std::to_string(i);
+        at += "]: ";
         if (!b.is_object() || !b.contains("target") || !b.contains("component") || !b.contains("method") ||
             !b["target"].is_string() || !b["component"].is_string() || !b["method"].is_string())
             return at + "expected {\"target\": name, \"component\": type, \"method\": name}";
