@@ -170,7 +170,7 @@ private:
                 Vec2 p{plan_.x, plan_.y};
                 if (auto r = aimAt(e, *shooter, camera, fake, plan_.speed, plan_.x, plan_.y)) p = {r->x, r->y};
                 // Below full skill the release point wanders, more the lower the skill.
-                const float spread = (1.0f - skill_) * 0.06f * e.screenSize().y;
+                const float spread = (1.0f - skill_) * 0.14f * e.screenSize().y;
                 p.x += gaussian() * spread;
                 p.y += gaussian() * spread;
                 in.pointerMove(p);
