@@ -11,6 +11,9 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
+# Mesa unloads its driver at exit and LeakSanitizer then blames the unloaded module's own
+# memory; the window tests in-process keep leak checking on for our code.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 if ! "$swish" --scene game --frames 20 --screenshot "$tmp/frame.png" --settings "$tmp/settings.json" \
     --trace "$tmp/trace.jsonl" 2>"$tmp/err"; then
     echo "FAIL: the window run exited with an error:"
