@@ -148,7 +148,7 @@ const Partials kBrass = {{1, 1}, {2, 0.6f}, {3, 0.4f}, {4, 0.25f}, {5, 0.12f}};
 
 // A descending phrase that lands low and stays.
 Samples gameover() {
-    Samples s = silence(2.2f);
+    Samples s = silence(2.7f);
     const float notes[] = {67, 65, 63, 60};  // G F E-flat C
     float at = 0;
     for (int i = 0; i < 4; ++i) {
@@ -163,7 +163,7 @@ Samples gameover() {
 
 // A rising major arpeggio.
 Samples levelup() {
-    Samples s = silence(1.3f);
+    Samples s = silence(1.4f);
     const float notes[] = {72, 76, 79, 84};  // C E G C
     for (int i = 0; i < 4; ++i)
         tone(s, 0.1f * float(i), i == 3 ? 0.35f : 0.09f, midi(notes[i]), 1, kBright, 0.005f, i == 3 ? 0.18f : 0.06f);
@@ -174,7 +174,7 @@ Samples levelup() {
 
 // A short fanfare: three pick-up notes, a leap and a held major chord.
 Samples bonus() {
-    Samples s = silence(2.0f);
+    Samples s = silence(2.3f);
     const float pickups[] = {67, 67, 67};  // G G G
     for (int i = 0; i < 3; ++i) tone(s, 0.13f * float(i), 0.09f, midi(pickups[i]), 0.9f, kBrass, 0.02f, 0.04f);
     tone(s, 0.39f, 0.3f, midi(72), 1, kBrass, 0.02f, 0.08f);  // C

@@ -71,11 +71,6 @@ bool AudioMixer::getFloat(std::string_view param, float& db) const {
     return false;
 }
 
-float AudioMixer::groupDb(std::string_view n) const {
-    const Group* g = group(n);
-    return g ? g->db : 0.0f;
-}
-
 float AudioMixer::groupGain(std::string_view n) const {
     float gain = 1;
     // Parents come first in groups_, so walking up always ends; the bound guards a bad tree.

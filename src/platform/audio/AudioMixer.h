@@ -30,8 +30,6 @@ public:
     // Linear gain of a group, its ancestors included: 10^(dB/20), 0 for -inf. An empty or
     // unknown name is the first root group (the master).
     float groupGain(std::string_view group) const;
-    // A group's own level, parameters applied.
-    float groupDb(std::string_view group) const;
 
     static float dbToGain(float db);
 

@@ -35,7 +35,6 @@ public:
     // Audio system side: advances playback by dt real seconds and keeps the backend voice's
     // gain in step with the volume and the mixer.
     void advance(float dt);
-    uint64_t voice() const { return voice_; }
 
 private:
     friend class AudioSystem;

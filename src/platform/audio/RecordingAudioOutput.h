@@ -43,7 +43,7 @@ public:
     }
 
     const std::vector<Event>& events() const { return events_; }
-    // Voices started and not stopped (the backend's own end of a clip is not modelled).
+    // Voices started and not yet stopped (the sources stop theirs when a clip runs out).
     const std::vector<Voice>& voices() const { return voices_; }
     void clear() { events_.clear(); }
 

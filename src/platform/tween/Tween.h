@@ -5,6 +5,10 @@
 //   tween::scaleTo(panel, {.scale = Vec3::one(), .time = 0.5f, .ignoretimescale = true});
 //
 // Unset parameters keep the package defaults: 1 second, ease-out-expo, no loop, scaled time.
+// A tween runs on its object: one per kind (a new moveTo replaces a running moveTo), stopped
+// when the object is deactivated or destroyed; on an inactive object a call does nothing. A
+// time of 0 puts the object at the end at once. Loops never end: Loop starts each cycle over,
+// PingPong runs every other cycle backwards (a shake starts over every cycle either way).
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 
@@ -39,7 +43,8 @@ struct ScaleTo {
     bool ignoretimescale = false;
     float delay = 0;
 };
-// Shakes the local rotation about each axis by up to `amount` degrees, dying away over `time`.
+// Shakes the local rotation about each axis by up to `amount` degrees, dying away over `time`
+// as the ease runs from 0 to 1, and back exactly at the start rotation at the end.
 struct ShakeRotation {
     Vec3 amount{};
     EaseType easetype = EaseType::EaseOutExpo;

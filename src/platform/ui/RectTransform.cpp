@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/runtime/Engine.h"
+#include "platform/ui/FindExact.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -32,8 +33,8 @@ float Canvas::scaleFactorFor(Vec2 screen, Vec2 reference) {
 }
 
 Vec2 Canvas::sizeFor(Vec2 screen, Vec2 reference) {
+    if (screen.x <= 0 || screen.y <= 0) return reference;  // a minimised window
     const float s = scaleFactorFor(screen, reference);
-    if (screen.x <= 0 || screen.y <= 0) return reference;
     return {screen.x / s, screen.y / s};
 }
 
@@ -72,16 +73,20 @@ void RectTransform::setPivot(Vec2 v) {
 void RectTransform::setSizeDelta(Vec2 v) { sizeDelta_ = v; }
 
 Canvas* RectTransform::canvas() const {
-    for (const SceneObject* o = &object(); o; o = o->parent())
-        if (Canvas* c = o->getComponent<Canvas>()) return c;
+    findOwnParts();
+    if (ownCanvas_) return ownCanvas_;
+    for (const SceneObject* o = object().parent(); o; o = o->parent()) {
+        if (const auto* rt = findExact<RectTransform>(*o)) return rt->canvas();
+        if (Canvas* c = findExact<Canvas>(*o)) return c;
+    }
     return nullptr;
 }
 
 Rect RectTransform::parentRect() const {
     const SceneObject* p = object().parent();
     if (p) {
-        if (auto* rt = p->getComponent<RectTransform>()) return rt->localRect();
-        if (auto* c = p->getComponent<Canvas>()) {
+        if (auto* rt = findExact<RectTransform>(*p)) return rt->localRect();
+        if (auto* c = findExact<Canvas>(*p)) {
             const Vec2 s = c->size();
             return {0, 0, s.x, s.y};
         }
@@ -121,49 +126,68 @@ void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
     at(sizeDelta_, axis) = size - get(ps, axis) * (get(anchorMax_, axis) - get(anchorMin_, axis));
 }
 
-Vec2 RectTransform::size() const {
-    if (const Canvas* c = object().getComponent<Canvas>()) return c->size();
-    Vec2 s = mul(parentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
-    if (const auto* le = object().getComponent<LayoutElement>()) {
-        if (le->minWidth >= 0) s.x = std::max(s.x, le->minWidth);
-        if (le->minHeight >= 0) s.y = std::max(s.y, le->minHeight);
+void RectTransform::findOwnParts() const {
+    // Components are only ever added to an object (they go with it), so a count that has not
+    // moved means the parts found last time still stand.
+    const auto& comps = object().components();
+    if (partsSeen_ == comps.size()) return;
+    ownCanvas_ = nullptr;
+    ownLayout_ = nullptr;
+    for (auto& c : comps) {
+        const std::type_info& t = typeid(*c);
+        if (!ownCanvas_ && t == typeid(Canvas)) ownCanvas_ = static_cast<Canvas*>(c.get());
+        else if (!ownLayout_ && t == typeid(LayoutElement)) ownLayout_ = static_cast<const LayoutElement*>(c.get());
     }
-    return s;
+    partsSeen_ = comps.size();
 }
 
+Vec2 RectTransform::size() const { return localRect().size(); }
+
 Rect RectTransform::localRect() const {
-    const Vec2 s = size();
-    if (object().getComponent<Canvas>()) return {0, 0, s.x, s.y};
+    findOwnParts();
+    if (ownCanvas_) {
+        const Vec2 s = ownCanvas_->size();
+        return {0, 0, s.x, s.y};
+    }
+    Vec2 s = mul(parentSize(), anchorMax_ - anchorMin_) + sizeDelta_;
+    if (ownLayout_) {
+        if (ownLayout_->minWidth >= 0) s.x = std::max(s.x, ownLayout_->minWidth);
+        if (ownLayout_->minHeight >= 0) s.y = std::max(s.y, ownLayout_->minHeight);
+    }
     return {-pivot_.x * s.x, -pivot_.y * s.y, s.x, s.y};
 }
 
-Rect RectTransform::canvasRect() const {
+Rect RectTransform::canvasRect() const { return canvasRectOn(canvas()); }
+
+Rect RectTransform::canvasRectOn(const Canvas* c) const {
     const Rect lr = localRect();
     const SceneObject& o = object();
+    // Into the canvas object's space when there is one, so a moved or scaled canvas still
+    // lays out from its own bottom-left corner.
+    const SceneObject* co = c ? &c->object() : nullptr;
+    if (co == &o) return lr;
     const Vec3 pos = o.position();
     const Quat rot = o.rotation();
     const Vec3 sc = o.lossyScale();
-    // Into the canvas object's space when there is one, so a moved or scaled canvas still
-    // lays out from its own bottom-left corner.
-    const Canvas* c = canvas();
-    const SceneObject* co = c ? &c->object() : nullptr;
-    const bool own = co == &o;
     const Vec3 cpos = co ? co->position() : Vec3{};
     const Quat cinv = co ? co->rotation().inverse() : Quat::identity();
     const Vec3 csc = co ? co->lossyScale() : Vec3::one();
+    // Local to canvas space is linear: map an origin and two axes once, not four corners; most
+    // UI is unturned, and then the quaternion products are skipped.
+    const bool cTurned = !(cinv == Quat::identity()), turned = !(rot == Quat::identity());
     auto safeDiv = [](float v, float k) { return k != 0 ? v / k : 0.0f; };
+    auto toCanvas = [&](Vec3 v) {
+        if (cTurned) v = cinv * v;
+        return Vec2{safeDiv(v.x, csc.x), safeDiv(v.y, csc.y)};
+    };
+    const Vec2 origin = toCanvas(pos - cpos);
+    const Vec2 ex = toCanvas(turned ? rot * Vec3{sc.x, 0, 0} : Vec3{sc.x, 0, 0});
+    const Vec2 ey = toCanvas(turned ? rot * Vec3{0, sc.y, 0} : Vec3{0, sc.y, 0});
     float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     const Vec2 corners[4] = {{lr.x, lr.y}, {lr.x + lr.width, lr.y}, {lr.x, lr.y + lr.height},
                              {lr.x + lr.width, lr.y + lr.height}};
     for (int i = 0; i < 4; ++i) {
-        Vec3 p;
-        if (own) {
-            p = {corners[i].x, corners[i].y, 0};
-        } else {
-            const Vec3 w = pos + rot * Vec3{sc.x * corners[i].x, sc.y * corners[i].y, 0};
-            const Vec3 d = cinv * (w - cpos);
-            p = {safeDiv(d.x, csc.x), safeDiv(d.y, csc.y), 0};
-        }
+        const Vec2 p = origin + ex * corners[i].x + ey * corners[i].y;
         if (i == 0 || p.x < x0) x0 = p.x;
         if (i == 0 || p.x > x1) x1 = p.x;
         if (i == 0 || p.y < y0) y0 = p.y;
@@ -173,8 +197,8 @@ Rect RectTransform::canvasRect() const {
 }
 
 Rect RectTransform::screenRect() const {
-    const Rect r = canvasRect();
     const Canvas* c = canvas();
+    const Rect r = canvasRectOn(c);
     const float s = c ? c->scaleFactor() : Canvas::scaleFactorFor(engine().screenSize(), kReference);
     return {r.x * s, r.y * s, r.width * s, r.height * s};
 }

@@ -2,6 +2,9 @@
 // Layout rectangle of a UI object. UI objects live in canvas units (the 1920 x 1080 reference
 // canvas, origin bottom-left); the object's own world position is the rectangle's pivot, so
 // moving the object in world space moves the rectangle on the canvas and the other way round.
+#include <cstddef>
+#include <cstdint>
+
 #include "platform/math/Vec.h"
 #include "platform/runtime/Component.h"
 #include "platform/scenes/Registry.h"
@@ -12,6 +15,7 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;  // x, y: bottom-left corner
     bool contains(Vec2 p) const { return p.x >= x && p.x <= x + width && p.y >= y && p.y <= y + height; }
     Vec2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    Vec2 size() const { return {width, height}; }
 };
 
 enum class Axis : int32_t { Horizontal = 0, Vertical = 1 };
@@ -33,6 +37,7 @@ struct FieldTraits<AuthoredVec2> {
 };
 
 class Canvas;
+class LayoutElement;
 
 class RectTransform final : public Component {
 public:
@@ -72,6 +77,7 @@ public:
     void applyAuthoredPlacement();
 
 private:
+    Rect canvasRectOn(const Canvas* c) const;
     Vec2 parentSize() const;
     Rect parentRect() const;  // in the parent object's local space
     Vec2 anchorReference() const;
@@ -79,6 +85,10 @@ private:
     Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f}, sizeDelta_{100, 100};
     AuthoredVec2 authoredAnchoredPos_;  // applied once, then kept in the transform
     bool placed_ = false;
+    void findOwnParts() const;
+    mutable size_t partsSeen_ = SIZE_MAX;  // component count when the parts below were found
+    mutable Canvas* ownCanvas_ = nullptr;
+    mutable const LayoutElement* ownLayout_ = nullptr;
 };
 
 // The root of a UI tree: scales the reference canvas to the screen.

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Platform.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scenes/SceneManager.h"
+#include "platform/ui/FindExact.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 
@@ -17,21 +19,25 @@ namespace {
 // only within rounding.
 constexpr double kFadeSlack = 1e-6;
 
-bool isHitTarget(const SceneObject& o) {
-    bool rect = false, target = false;
+// The rectangle of an object that takes presses: a button, a slider or an image marked as a
+// raycast target. Null when it takes none.
+const RectTransform* hitRect(const SceneObject& o) {
+    const RectTransform* rect = nullptr;
+    bool target = false;
     for (auto& c : o.components()) {
-        Component* p = c.get();
+        const Component* p = c.get();
         if (p->destroyed()) continue;
-        if (dynamic_cast<RectTransform*>(p)) rect = true;
-        else if (dynamic_cast<Button*>(p) || dynamic_cast<Slider*>(p)) target = true;
-        else if (auto* img = dynamic_cast<Image*>(p); img && img->raycastTarget) target = true;
+        const std::type_info& t = typeid(*p);
+        if (t == typeid(RectTransform)) rect = static_cast<const RectTransform*>(p);
+        else if (t == typeid(Button) || t == typeid(Slider)) target = true;
+        else if (t == typeid(Image) && static_cast<const Image*>(p)->raycastTarget) target = true;
     }
-    return rect && target;
+    return target ? rect : nullptr;
 }
 
 Component* controlOn(const SceneObject& o) {
-    if (auto* b = o.getComponent<Button>()) return b;
-    if (auto* s = o.getComponent<Slider>()) return s;
+    if (auto* b = findExact<Button>(o)) return b;
+    if (auto* s = findExact<Slider>(o)) return s;
     return nullptr;
 }
 }  // namespace
@@ -54,9 +60,8 @@ struct UiSystem::Impl {
 
     void visit(const SceneObject& o, int32_t sort, Vec2 p, const SceneObject*& best, int32_t& bestSort) const {
         if (!o.activeSelf() || o.isTemplate() || o.destroyed()) return;
-        if (const auto* c = o.getComponent<Canvas>()) sort = c->sortOrder;
-        if (isHitTarget(o)) {
-            const auto* rt = o.getComponent<RectTransform>();
+        if (const auto* c = findExact<Canvas>(o)) sort = c->sortOrder;
+        if (const RectTransform* rt = hitRect(o)) {
             // Later in the walk is drawn later, so it is on top among equal sort orders.
             if (rt->screenRect().contains(p) && (!best || sort >= bestSort)) {
                 best = &o;
@@ -88,29 +93,29 @@ Component* UiSystem::controlAt(Vec2 screen) const {
 void UiSystem::processPointer() {
     Impl& m = *impl_;
 
-    // A new screen size keeps every rectangle's anchored position: read them all under the
-    // old size, parents first, and write them back under the new one.
+    // A new screen size keeps every rectangle's anchored position: new rectangles are placed
+    // and all are read under the old size, parents first, then written back under the new one.
     const Vec2 screen = engine_.screenSize();
-    if (!(screen == m.lastScreen)) {
-        std::vector<std::pair<RectTransform*, Vec2>> keep;
-        engine_.setScreenSize(m.lastScreen);
-        for (const auto& o : engine_.scene().objects()) {
-            if (o->parent()) continue;
-            std::vector<SceneObject*> tree;
-            o->collectTree(tree, true);
-            for (SceneObject* t : tree)
-                if (auto* rt = t->getComponent<RectTransform>()) keep.emplace_back(rt, rt->anchoredPosition());
-        }
-        engine_.setScreenSize(screen);
-        for (auto& [rt, p] : keep) rt->setAnchoredPosition(p);
-        m.lastScreen = screen;
-    }
-
+    const bool resized = !(screen == m.lastScreen);
+    if (resized) engine_.setScreenSize(m.lastScreen);
     if (!m.unplaced.empty()) {
         std::vector<Ref<RectTransform>> todo;
         todo.swap(m.unplaced);
         for (auto& r : todo)
             if (RectTransform* rt = r.get()) rt->applyAuthoredPlacement();
+    }
+    if (resized) {
+        std::vector<std::pair<RectTransform*, Vec2>> keep;
+        for (const auto& o : engine_.scene().objects()) {
+            if (o->parent()) continue;
+            std::vector<SceneObject*> tree;
+            o->collectTree(tree, true);
+            for (SceneObject* t : tree)
+                if (auto* rt = findExact<RectTransform>(*t)) keep.emplace_back(rt, rt->anchoredPosition());
+        }
+        engine_.setScreenSize(screen);
+        for (auto& [rt, p] : keep) rt->setAnchoredPosition(p);
+        m.lastScreen = screen;
     }
 
     for (const PointerEvent& e : engine_.input().pointerEvents()) {

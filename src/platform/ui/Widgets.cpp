@@ -179,7 +179,6 @@ void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& b) {
 
 void ParticleSystem::play() {
     startedAt_ = engine().time().timeAsDouble();
-    origin_ = object().position();
     Trace& tr = engine().trace();
     if (tr.enabled()) tr.emit("particles", {{"obj", object().name()}});
 }
@@ -192,25 +191,6 @@ float ParticleSystem::age() const {
 bool ParticleSystem::isPlaying() const {
     if (startedAt_ < 0) return false;
     return age() < duration;
-}
-
-void ParticleSystem::particles(std::vector<Particle>& out) const {
-    out.clear();
-    if (!isPlaying() || count <= 0 || duration <= 0) return;
-    const float t = mathf::clamp01(age() / duration);
-    // Flying out at `speed`, braking to a stop at the end: distance = speed * d * (t - t^2/2).
-    const float dist = speed * duration * (t - 0.5f * t * t);
-    const float alpha = 1 - t;
-    out.reserve(static_cast<size_t>(count));
-    // Directions spread evenly over the sphere (a Fibonacci spiral), so no random source.
-    constexpr float kGolden = 2.3999632f;  // radians
-    for (int32_t i = 0; i < count; ++i) {
-        const float y = 1 - 2 * (float(i) + 0.5f) / float(count);
-        const float r = std::sqrt(std::max(0.0f, 1 - y * y));
-        const float a = kGolden * float(i);
-        const Vec3 dir{r * std::cos(a), y, r * std::sin(a)};
-        out.push_back({origin_ + dir * dist, alpha});
-    }
 }
 
 }  // namespace swish

@@ -3,7 +3,6 @@
 // particle effect, and the mesh renderer that gives 3D objects a look.
 #include <map>
 #include <string>
-#include <vector>
 
 #include "platform/math/Vec.h"
 #include "platform/runtime/Component.h"
@@ -72,7 +71,6 @@ public:
     void pointerDrag(Vec2 screen);
 
     void pointerUp(Vec2 screen);
-    bool dragging() const { return dragging_; }
 
 private:
     float valueFromScreen(Vec2 screen) const;
@@ -152,18 +150,8 @@ public:
     bool isPlaying() const;
     float age() const;  // scaled seconds since the last play; -1 before the first
 
-    // The burst as it stands now, in world space: each particle flies out from where the
-    // effect was played along its own fixed direction, slowing down and fading out over
-    // `duration`. Empty when not playing. The same every run.
-    struct Particle {
-        Vec3 position;
-        float alpha;
-    };
-    void particles(std::vector<Particle>& out) const;
-
 private:
     double startedAt_ = -1;
-    Vec3 origin_{};
 };
 
 }  // namespace swish

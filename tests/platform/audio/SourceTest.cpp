@@ -151,6 +151,7 @@ TEST(Source, PlaysOnActivationAndStopsWithItsObject) {
     EXPECT_EQ(r.count(Kind::Stop), 1);
     o.setActive(true);  // every activation plays it again
     EXPECT_TRUE(s.isPlaying());
+    EXPECT_EQ(r.sounds(), 2);
     r.te->scene().destroy(o);
     r.te.step();
     EXPECT_EQ(r.count(Kind::Stop), 2);

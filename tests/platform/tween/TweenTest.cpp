@@ -59,8 +59,9 @@ TEST(Tween, MoveToReachesItsTargetExactlyAtItsTime) {
         panel.setPosition(from);
         tween::moveTo(panel, {.position = to, .easetype = EaseType::EaseOutExpo, .time = 1.5f});
         EXPECT_EQ(tween::count(panel), 1);
-        te.step(frames / 10, dt);  // 0.1 of the time: half way with this ease
-        EXPECT_NEAR(panel.position().x, from.x + (to.x - from.x) * 0.5f, 0.05f) << fps;
+        te.step(frames / 10, dt);
+        const float t = float(frames / 10) * dt / 1.5f;
+        EXPECT_NEAR(panel.position().x, from.x + (to.x - from.x) * (1 - std::exp2(-10 * t)), 0.05f) << fps;
         te.step(frames - frames / 10 - 1, dt);  // one frame short: close, not there
         EXPECT_NE(panel.position(), to) << fps;
         EXPECT_LT(distance(panel.position(), to), 10.0f) << fps;

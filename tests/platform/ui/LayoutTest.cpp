@@ -125,7 +125,7 @@ TEST(Layout, SizeAlongAnAxisKeepsTheAnchors) {
     }
 }
 
-TEST(Layout, ScaleAndMinimumHeightShapeTheRectangle) {
+TEST(Layout, ScaleTurnAndMinimumHeightShapeTheRectangle) {
     TestEngine te;
     SceneObject& canvas = makeCanvas(*te);
     SceneObject& o = te->scene().create("Panel", &canvas);
@@ -133,6 +133,12 @@ TEST(Layout, ScaleAndMinimumHeightShapeTheRectangle) {
     o.setLocalScale({0.5f, 0.5f, 1});
     expectRect(rt.canvasRect(), {960 - 100, 540 - 50, 200, 100}, 1e-3f, "half scale about the pivot");
     o.setLocalScale({1, 1, 1});
+    o.setLocalEulerAngles({0, 0, 90});
+    expectRect(rt.canvasRect(), {960 - 100, 540 - 200, 200, 400}, 1e-3f, "a quarter turn about the pivot");
+    o.setLocalEulerAngles({0, 0, 0});
+    // Moving the canvas object moves its whole tree with it, which keeps its place on the canvas.
+    canvas.setPosition({500, -300, 0});
+    expectRect(rt.canvasRect(), {960 - 200, 540 - 100, 400, 200}, 1e-3f, "a moved canvas");
     auto& le = o.addComponent<LayoutElement>();
     le.minHeight = 300;
     EXPECT_FLOAT_EQ(rt.size().y, 300);
@@ -175,9 +181,10 @@ TEST(Layout, AuthoredAnchoredPositionPlacesInactiveObjects) {
     t->field("anchoredPosition")->apply(rt, json::array({50, -60}), none);
     probe.target = panel;
     te->endActivationBatch();
+    te->setScreenSize({720, 1280});  // the window reports its real size before the first frame
     te.step();
     EXPECT_NEAR(panel.position().x, 50, 1e-4f);
-    EXPECT_NEAR(panel.position().y, 1080 - 60, 1e-4f);
+    EXPECT_NEAR(panel.position().y, 1920.0f * 1280 / 720 - 60, 1e-3f);
     EXPECT_EQ(probe.seen, panel.position());
     // Without an authored anchored position the transform's own position stands.
     SceneObject& free = te->scene().create("Free", &canvas);

@@ -67,41 +67,29 @@ TEST(Widgets, TextTracesOnlyRealChanges) {
     EXPECT_EQ(t.text(), "13");
 }
 
-TEST(Widgets, ParticleBurstPlaysForItsDurationAndFliesOut) {
+TEST(Widgets, ParticleBurstPlaysForItsDurationOnScaledTime) {
     TestEngine te;
     te.recordTrace();
-    SceneObject& o = te->scene().create("Stars");
-    o.setPosition({1, 2, 3});
-    auto& ps = o.addComponent<ParticleSystem>();
-    ps.count = 10;
+    auto& ps = te->scene().create("Stars").addComponent<ParticleSystem>();
     ps.duration = 0.5f;
-    std::vector<ParticleSystem::Particle> parts;
-    ps.particles(parts);
     EXPECT_FALSE(ps.isPlaying());
-    EXPECT_TRUE(parts.empty());
+    EXPECT_EQ(ps.age(), -1.0f);
     ps.play();
     ASSERT_EQ(te.events.size(), 1u);
     EXPECT_EQ(te.events[0]["ev"], "particles");
     EXPECT_EQ(te.events[0]["obj"], "Stars");
-    te.step(6);  // 0.1 s
-    ps.particles(parts);
-    ASSERT_EQ(parts.size(), 10u);
-    const float near = distance(parts[0].position, {1, 2, 3});
-    const float alphaNear = parts[0].alpha;
-    te.step(12);  // 0.3 s
-    ASSERT_TRUE(ps.isPlaying());
-    ps.particles(parts);
-    EXPECT_GT(distance(parts[0].position, {1, 2, 3}), near);
-    EXPECT_LT(parts[0].alpha, alphaNear);
-    // Particles go different ways.
-    EXPECT_GT(distance(parts[0].position, parts[9].position), 0.1f);
-    te.step(12);  // 0.5 s: over
+    te.step(29);
+    EXPECT_TRUE(ps.isPlaying());
+    EXPECT_NEAR(ps.age(), 29 / 60.0f, 1e-5f);
+    te.step(1);
     EXPECT_FALSE(ps.isPlaying());
-    // Time scale 0 holds a burst where it is.
+    // Playing again starts the burst over; time scale 0 holds it where it is.
     ps.play();
     te->time().setTimeScale(0);
     te.step(60);
     EXPECT_TRUE(ps.isPlaying());
+    EXPECT_EQ(ps.age(), 0.0f);
+    EXPECT_EQ(te.events.size(), 3u);  // the second play and the time scale
 }
 
 TEST(Widgets, MaterialPropertiesByName) {
