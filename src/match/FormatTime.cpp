@@ -32,9 +32,14 @@ std::string formatTime(float seconds) {
         for (int i = 0; i < -shift; ++i) scale *= 10;
         digits = std::to_string(m / scale + (2 * (m % scale) >= scale ? 1 : 0));
     }
-    while (digits.size() < 4) digits.insert(digits.begin(), '0');
-    digits.insert(digits.end() - 2, ':');
-    return digits;
+    // At least four digits, a colon before the last two (appended in steps: GCC 12 warns
+    // falsely on inserts into a short string).
+    std::string out(digits.size() < 4 ? 4 - digits.size() : 0, '0');
+    out += digits;
+    std::string text = out.substr(0, out.size() - 2);
+    text += ':';
+    text += out.substr(out.size() - 2);
+    return text;
 }
 
 }  // namespace swish
