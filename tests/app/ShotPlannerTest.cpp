@@ -63,16 +63,21 @@ TEST(ShotPlanner, PredictionFollowsTheEnginesBall) {
     }
 }
 
-TEST(ShotPlanner, SolverDropsTheBallThroughAStillRing) {
-    // A camera-like screen mapping: 1280 x 720 pixels onto a plane 12 units ahead.
+// A shot from the origin with a camera-like screen: 1280 x 720 pixels onto a plane 12 units ahead.
+AimProblem shotAt(std::function<Vec3(float)> ringAt) {
     AimProblem p;
     p.spawn = {0, 1.2f, 0};
     p.shotPoint = p.spawn;
     p.speed = 10.71f;
     p.lift = 100.0f / p.speed;
     p.screenToWorld = [](float x, float y) { return Vec3{(x - 640) / 60.0f, 1.8f + (y - 360) / 60.0f, -12}; };
+    p.ringAt = std::move(ringAt);
+    return p;
+}
+
+TEST(ShotPlanner, SolverDropsTheBallThroughAStillRing) {
     const Vec3 ring{0.3f, 2.874f, -8.5f};
-    p.ringAt = [ring](float) { return ring; };
+    AimProblem p = shotAt([ring](float) { return ring; });
     auto r = solveAim(p, 640, 500);
     ASSERT_TRUE(r);
     EXPECT_LT(r->miss, 0.02f);
@@ -84,13 +89,7 @@ TEST(ShotPlanner, SolverDropsTheBallThroughAStillRing) {
 }
 
 TEST(ShotPlanner, SolverLeadsAMovingRing) {
-    AimProblem p;
-    p.spawn = {0, 1.2f, 0};
-    p.shotPoint = p.spawn;
-    p.speed = 10.71f;
-    p.lift = 100.0f / p.speed;
-    p.screenToWorld = [](float x, float y) { return Vec3{(x - 640) / 60.0f, 1.8f + (y - 360) / 60.0f, -12}; };
-    p.ringAt = [](float t) { return Vec3{0.8f * t, 2.874f, -8.5f}; };  // sliding sideways
+    AimProblem p = shotAt([](float t) { return Vec3{0.8f * t, 2.874f, -8.5f}; });  // sliding sideways
     auto r = solveAim(p, 640, 500);
     ASSERT_TRUE(r);
     auto c = descendingCrossing(p.ball, p.spawn, launchVelocity(p, r->x, r->y), 2.874f);
