@@ -117,7 +117,10 @@ void Engine::runStarts() {
     bool progress = true;
     while (progress && !pendingStart_.empty()) {
         progress = false;
-        std::vector<Ref<Component>> pending;
+        // Swapping with a kept scratch list reuses both buffers: the components of inactive
+        // panels wait here every frame and must not cost an allocation each time.
+        std::vector<Ref<Component>>& pending = startScratch_;
+        pending.clear();
         pending.swap(pendingStart_);
         for (size_t i = 0; i < pending.size(); ++i) {
             Component* c = pending[i].get();

@@ -111,7 +111,7 @@ private:
     std::unique_ptr<Scene> scene_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed
-    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> pendingStart_, startScratch_;
     std::vector<Ref<SceneObject>> batchRoots_;
     std::function<void()> drawHook_;
     std::vector<bool> pendingPause_;
