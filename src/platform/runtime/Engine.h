@@ -1,7 +1,18 @@
 #pragma once
-// One engine: the running scene and its services. `step(dt)` advances one frame in the frame
-// order documented in docs/architecture.md; the headless runner, the window and every test
-// drive the same step. Engines share nothing, so two can run side by side.
+// One engine: the running scene and its services. `step(dt)` advances one frame; the headless
+// runner, the window and every test drive the same step. Engines share nothing, so two can run
+// side by side. The frame order:
+//   1. time (frame time capped at 1/3 s; scaled time advances by dt x time scale)
+//   2. fixed steps of 0.02 scaled seconds: fixedUpdate, physics step and reports, then the
+//      sequences waiting for a physics step
+//   3. input sampled, application pause delivered, UI pointer routing
+//   4. start of every component activated since the last frame
+//   5. update, then audio and UI services
+//   6. sequences (next frame, scaled and real waits) and delayed calls that are due
+//   7. lateUpdate
+//   8. draw (window only)
+//   9. sequences waiting for the end of the frame
+//  10. due destruction, then a scene load asked for during the frame
 #include <cstdint>
 #include <functional>
 #include <memory>
