@@ -16,6 +16,9 @@ RING_C = (0.088, 2.874, 1.109)  # ring centre in the hoop's own coordinates
 RING_R = 1.046
 BALL_SCALE = 0.8                 # unit sphere collider radius 0.5 -> ball radius 0.4
 EYE = 1.8                        # camera height above the shooter's origin
+# The player stands on the -z side and looks along +z: a ball spawned unturned then faces the
+# way it flies, which the follow camera of the bonus shot takes as its heading.
+BOARD_Z = RING_C[2] + RING_R + 0.12  # the backboard just beyond the ring's far side
 
 # shooting points: (distance from the ring centre, angle from +z in degrees); the last is the
 # bonus point
@@ -151,13 +154,13 @@ def hoop_visuals(prefix):
         tilt = math.degrees(math.atan2(RING_R - 0.62, 1.0))
         parts.append(obj(f"{prefix}Net{i}", mesh("cylinder", [0.95, 0.95, 0.95, 1]), position=mid,
                          rotation=(tilt, math.degrees(a), 0), scale=(0.03, length, 0.03)))
-    parts.append(obj(f"{prefix}Square", mesh("cube", ORANGE), position=(cx, cy + 0.75, -0.03),
+    parts.append(obj(f"{prefix}Square", mesh("cube", ORANGE), position=(cx, cy + 0.75, BOARD_Z - 0.07),
                      scale=(1.3, 0.9, 0.02)))
-    parts.append(obj(f"{prefix}SquareInner", mesh("cube", WHITE), position=(cx, cy + 0.75, -0.02),
+    parts.append(obj(f"{prefix}SquareInner", mesh("cube", WHITE), position=(cx, cy + 0.75, BOARD_Z - 0.08),
                      scale=(1.1, 0.7, 0.02)))
-    parts.append(obj(f"{prefix}Pole", mesh("cylinder", [0.25, 0.27, 0.32, 1]), position=(cx, 2.1, -0.9),
+    parts.append(obj(f"{prefix}Pole", mesh("cylinder", [0.25, 0.27, 0.32, 1]), position=(cx, 2.1, BOARD_Z + 0.8),
                      scale=(0.3, 4.2, 0.3)))
-    parts.append(obj(f"{prefix}Arm", mesh("cube", [0.25, 0.27, 0.32, 1]), position=(cx, 3.4, -0.5),
+    parts.append(obj(f"{prefix}Arm", mesh("cube", [0.25, 0.27, 0.32, 1]), position=(cx, 3.4, BOARD_Z + 0.4),
                      scale=(0.2, 0.2, 0.8)))
     return parts
 
@@ -169,27 +172,27 @@ def court_dressing(with_physics):
         floor_c.update({"BoxCollider": {"size": [1, 1, 1], "bounciness": 0.7, "friction": 0.6},
                         "Floor": {"bouncedSound": "bounce"}})
         floor_c.update(sound_source())
-    objs = [obj("Floor", floor_c, position=(0, -0.5, 4), scale=(40, 1, 40))]
+    objs = [obj("Floor", floor_c, position=(0, -0.5, -2), scale=(40, 1, 40))]
     wall = mesh("cube", [0.22, 0.30, 0.52, 1])
     if with_physics:
         wall["BoxCollider"] = {"size": [1, 1, 1], "bounciness": 0.5, "friction": 0.5}
-    objs.append(obj("BackWall", dict(wall), position=(0, 5, -7), scale=(40, 10, 1)))
-    objs.append(obj("LeftWall", dict(wall), position=(-16, 5, 4), scale=(1, 10, 40)))
-    objs.append(obj("RightWall", dict(wall), position=(16, 5, 4), scale=(1, 10, 40)))
+    objs.append(obj("BackWall", dict(wall), position=(0, 5, 9), scale=(40, 10, 1)))
+    objs.append(obj("LeftWall", dict(wall), position=(-16, 5, -2), scale=(1, 10, 40)))
+    objs.append(obj("RightWall", dict(wall), position=(16, 5, -2), scale=(1, 10, 40)))
     line = [0.97, 0.93, 0.85, 1]
-    objs.append(obj("KeyLine", mesh("cube", line), position=(RING_C[0], 0.012, RING_C[2] + 4.2),
+    objs.append(obj("KeyLine", mesh("cube", line), position=(RING_C[0], 0.012, RING_C[2] - 4.2),
                     scale=(4.0, 0.01, 0.08)))
     for i in range(40):
         a = math.radians(-70 + 140 * i / 39)
         objs.append(obj(f"Arc{i}", mesh("cube", line),
-                        position=(RING_C[0] + 6.75 * math.sin(a), 0.012, RING_C[2] + 6.75 * math.cos(a)),
-                        rotation=(0, math.degrees(a) + 90, 0), scale=(0.6, 0.01, 0.08)))
+                        position=(RING_C[0] + 6.75 * math.sin(a), 0.012, RING_C[2] - 6.75 * math.cos(a)),
+                        rotation=(0, -math.degrees(a), 0), scale=(0.6, 0.01, 0.08)))
     return objs
 
 
 def point_pos(d, deg):
     a = math.radians(deg)
-    return (RING_C[0] + d * math.sin(a), 0, RING_C[2] + d * math.cos(a))
+    return (RING_C[0] + d * math.sin(a), 0, RING_C[2] - d * math.cos(a))
 
 
 def facing(p, target):
@@ -215,7 +218,7 @@ def game_scene():
     hoop_children = hoop_visuals("Hoop")
     hoop_children.append(obj("Backboard", {
         "BoxCollider": {"size": [1, 1, 1], "bounciness": 0.55, "friction": 0.4}, **mesh("cube", WHITE)},
-        position=(RING_C[0], RING_C[1] + 0.75, -0.1), scale=(3.6, 2.3, 0.12)))
+        position=(RING_C[0], RING_C[1] + 0.75, BOARD_Z), scale=(3.6, 2.3, 0.12)))
     goal = obj("GoalArea", {
         "BoxCollider": {"isTrigger": True, "size": [0.8, 0.2, 0.8]},
         "GoalArea": {"psStar": "StarFx", "psBigStar": "BigStarFx", "hitnetSound": "net"},
@@ -248,8 +251,8 @@ def game_scene():
     points = [obj(f"Point{i}", {"Point": {}}, position=p) for i, p in enumerate(pts)]
     prop = obj("FloatingBall", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2},
                                 **mesh("sphere", [0.95, 0.35, 0.55, 1])},
-               position=(-9, 3, -5), scale=(1.2, 1.2, 1.2))
-    anchor = obj("FloatAnchor", {}, position=(-9, 3.2, -5))
+               position=(-9, 3, 5), scale=(1.2, 1.2, 1.2))
+    anchor = obj("FloatAnchor", {}, position=(-9, 3.2, 5))
 
     gm = obj("GameManager", {
         "GameMgr": {
@@ -317,7 +320,7 @@ def game_scene():
 
 
 def menu_scene():
-    cam_pos = (RING_C[0] + 2.5, 2.2, RING_C[2] + 8.5)
+    cam_pos = (RING_C[0] + 2.5, 2.2, RING_C[2] - 8.5)
     target = (RING_C[0], 2.6, RING_C[2])
     yaw = facing(cam_pos, target)
     pitch = -math.degrees(math.atan2(target[1] - cam_pos[1], math.hypot(target[0] - cam_pos[0], target[2] - cam_pos[2])))
@@ -333,12 +336,12 @@ def menu_scene():
     ]
     objects = court_dressing(False) + [
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
-            obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, -0.1),
+            obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, BOARD_Z),
                 scale=(3.6, 2.3, 0.12))]),
         obj("MenuBall", {"Float": {"oriobject": "MenuBallAnchor", "Height": 0.4, "Speed": 3},
-                         **mesh("sphere", ORANGE)}, position=(RING_C[0] - 1.6, 2, RING_C[2] + 3.5),
+                         **mesh("sphere", ORANGE)}, position=(RING_C[0] - 1.6, 2, RING_C[2] - 3.5),
             scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE)),
-        obj("MenuBallAnchor", {}, position=(RING_C[0] - 1.6, 2.2, RING_C[2] + 3.5)),
+        obj("MenuBallAnchor", {}, position=(RING_C[0] - 1.6, 2.2, RING_C[2] - 3.5)),
         obj("MenuCamera", {"Camera": {"fieldOfView": 60, "background": [0.50, 0.70, 0.92, 1]}},
             position=cam_pos, rotation=(pitch, yaw, 0)),
         obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud),
