@@ -31,6 +31,7 @@ namespace {
 struct WobbleCase {
     const char* button;
     std::function<Component&(SceneObject&)> add;
+    EaseType ease;
 };
 
 class Wobble : public ::testing::TestWithParam<WobbleCase> {};
@@ -41,6 +42,11 @@ TEST_P(Wobble, ShakesAboutZForever) {
     SceneObject& button = te->scene().create(GetParam().button);
     GetParam().add(button);
     te.step();
+    // Started in the same frame as the button's own wobble, with the easing that button wants:
+    // the two must swing alike.
+    SceneObject& reference = te->scene().create("Reference");
+    tween::shakeRotation(reference, {.amount = {0, 0, 2}, .easetype = GetParam().ease, .time = 1,
+                                     .looptype = LoopType::PingPong});
     te.run(30);
     EXPECT_GT(tween::count(button), 0);
     float lo = 1e9f, hi = -1e9f;
@@ -48,6 +54,8 @@ TEST_P(Wobble, ShakesAboutZForever) {
         te.step();
         Vec3 e = button.localEulerAngles();
         const float z = e.z > 180 ? e.z - 360 : e.z;
+        const float refZ = reference.localEulerAngles().z;
+        EXPECT_NEAR(z, refZ > 180 ? refZ - 360 : refZ, 1e-3f) << "frame " << i;
         lo = std::min(lo, z);
         hi = std::max(hi, z);
         EXPECT_NEAR(std::min(e.x, 360 - e.x), 0, 1e-3f);
@@ -59,11 +67,14 @@ TEST_P(Wobble, ShakesAboutZForever) {
 
 INSTANTIATE_TEST_SUITE_P(
     Buttons, Wobble,
-    ::testing::Values(WobbleCase{"PlayButton", [](SceneObject& o) -> Component& { return o.addComponent<Play>(); }},
+    ::testing::Values(WobbleCase{"PlayButton", [](SceneObject& o) -> Component& { return o.addComponent<Play>(); },
+                                 EaseType::EaseInOutCubic},
                       WobbleCase{"RetryButton",
-                                 [](SceneObject& o) -> Component& { return o.addComponent<RetryButtonEvents>(); }},
+                                 [](SceneObject& o) -> Component& { return o.addComponent<RetryButtonEvents>(); },
+                                 EaseType::EaseInOutCubic},
                       WobbleCase{"NextButton",
-                                 [](SceneObject& o) -> Component& { return o.addComponent<NextButton>(); }}),
+                                 [](SceneObject& o) -> Component& { return o.addComponent<NextButton>(); },
+                                 EaseType::EaseInExpo}),
     [](const auto& p) { return std::string(p.param.button); });
 
 TEST(NextButton1, StaysStill) {
