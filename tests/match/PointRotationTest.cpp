@@ -88,6 +88,21 @@ TEST(Glide, ClosesInOnThePointFacingTheCentre) {
     EXPECT_GT(distance(m.shooterObj->position(), start), 0.0f);
 }
 
+// The step follows the smoothed frame time: after a run of short frames one long frame moves
+// the shooter by far less than that frame's own time would.
+TEST(Glide, StepFollowsTheSmoothedFrameTime) {
+    MatchScene m;
+    m.step(10);
+    m.gm->addScore();
+    const Vec3 start = m.shooterObj->position();
+    const Vec3 target = m.pointObjs[size_t(m.gm->pointindex)]->position();
+    m.step(1, 0.1f);
+    const float smooth = m.engine().time().smoothDeltaTime();
+    ASSERT_LT(smooth, 0.05f);  // well below the frame's 0.1 s
+    const float moved = distance(start, m.shooterObj->position()) / distance(start, target);
+    EXPECT_NEAR(moved, smooth * 5, 1e-4f);
+}
+
 TEST(Glide, LongFrameLandsOnThePointAndBonusFlagStopsIt) {
     MatchScene m;
     m.step();

@@ -78,6 +78,19 @@ TEST(CamFollow, DistanceHeightAndLook) {
     }
 }
 
+// The easing runs on scaled time: at time scale 0.5 a 0.25 s frame eases by half as much.
+TEST(CamFollow, EasesOnScaledTime) {
+    Rig r;
+    r.te->time().setTimeScale(0.5f);
+    r.target->setPosition({0, 0, 0});
+    r.target->setRotation(Quat::euler(0, 90, 0));
+    r.follower->setPosition({0, 0, -6});
+    r.follow->target = r.target;
+    r.te.step(1, 0.25f);  // scaled 0.125 s: heading factor 3 x 0.125, height factor 2 x 0.125
+    EXPECT_NEAR(headingOf(*r.follower, *r.target), 90 * 0.375f, 1e-3f);
+    EXPECT_NEAR(r.follower->position().y, 5 * 0.25f, 1e-4f);
+}
+
 TEST(CamFollow, NoTargetOrDestroyedTargetLeavesTheObjectAlone) {
     for (const bool destroyTarget : {false, true}) {
         Rig r;

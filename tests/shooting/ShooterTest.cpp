@@ -55,6 +55,17 @@ TEST(Shooter, SpeedFromHoldTimeAndLiftedAim) {
     }
 }
 
+// The hold is measured on the scaled game clock: 0.5 real seconds at time scale 0.5 is a hold
+// of 0.25 s.
+TEST(Shooter, HoldTimeIsScaledTime) {
+    MatchScene m;
+    m.step(1, kDt);
+    m.engine().time().setTimeScale(0.5f);
+    m.throwBall(20, m.screenCentre(), kDt);
+    ASSERT_EQ(m.balls("BasketBall").size(), 1u);
+    EXPECT_NEAR(m.shooter->shotPower(), 75.0f / 7, 2e-4f);
+}
+
 TEST(Shooter, RestingBallReturnsOneSecondAfterTheShot) {
     MatchScene m;
     m.step(1, kDt);
