@@ -139,9 +139,7 @@ bool ScriptPlayer::feed(Engine& engine, int64_t frame, FrameRequest& req, std::s
             case ScriptEvent::Verb::Key: in.queueKey(ev.key); break;
             case ScriptEvent::Verb::Pause:
             case ScriptEvent::Verb::Resume: {
-                const bool paused = ev.verb == ScriptEvent::Verb::Pause;
-                engine.sendApplicationPause(paused);
-                req.pauses.push_back(paused);
+                engine.sendApplicationPause(ev.verb == ScriptEvent::Verb::Pause);
                 break;
             }
             case ScriptEvent::Verb::Click: {
@@ -185,7 +183,7 @@ bool InputRecorder::open(const std::string& path, std::string& error) {
     return true;
 }
 
-void InputRecorder::frame(Engine& engine, int64_t frame, float dt, const std::vector<bool>& pauses) {
+void InputRecorder::frame(Engine& engine, int64_t frame, float dt) {
     if (!out_) return;
     const long long f = frame;
     // %.9g prints every float so that it reads back as the same float.
@@ -193,7 +191,7 @@ void InputRecorder::frame(Engine& engine, int64_t frame, float dt, const std::ve
         std::fprintf(out_, "%lld dt %.9g\n", f, double(dt));
         lastDt_ = dt;
     }
-    for (bool p : pauses) std::fprintf(out_, "%lld %s\n", f, p ? "pause" : "resume");
+    for (bool p : engine.pausesThisFrame()) std::fprintf(out_, "%lld %s\n", f, p ? "pause" : "resume");
     for (const PointerEvent& e : engine.input().pointerEvents()) {
         const char* verb = e.kind == PointerEvent::Kind::Down ? "down" : e.kind == PointerEvent::Kind::Up ? "up" : "move";
         std::fprintf(out_, "%lld %s %.9g %.9g\n", f, verb, double(e.position.x), double(e.position.y));

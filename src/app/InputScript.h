@@ -45,7 +45,6 @@ struct FrameRequest {
     float dt = 0;              // frame time from now on (carried over between frames)
     bool dtSet = false;        // a `dt` line has set it (the window then follows the script)
     bool quit = false;         // stop after this frame
-    std::vector<bool> pauses;  // application pause (true) / resume (false) sent this frame
 };
 
 class ScriptPlayer {
@@ -66,7 +65,7 @@ class InputRecorder {
 public:
     ~InputRecorder();
     bool open(const std::string& path, std::string& error);
-    void frame(Engine& engine, int64_t frame, float dt, const std::vector<bool>& pauses);
+    void frame(Engine& engine, int64_t frame, float dt);
     // Ends the script with `quit` on the last frame, so the replay stops where the run did.
     void finish(int64_t lastFrame);
 

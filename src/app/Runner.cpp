@@ -96,7 +96,6 @@ int runGame(const RunOptions& o, std::ostream& err, FrontEnd* frontEnd) {
     };
     while (!timeIsUp()) {
         const int64_t frame = engine.time().frameCount();
-        req.pauses.clear();
         float dt = req.dt;
         if (window) {
             dt = window->poll(engine);
@@ -110,7 +109,7 @@ int runGame(const RunOptions& o, std::ostream& err, FrontEnd* frontEnd) {
         if (autoplay) autoplay->beforeFrame(engine);
         engine.step(dt);
         ++frames;
-        if (recording) recorder.frame(engine, frame, dt, req.pauses);
+        if (recording) recorder.frame(engine, frame, dt);
         if (!o.tracePose.empty()) tracePoses(engine, o.tracePose);
         if (scenes.failed()) {
             err << "swish: " << scenes.error() << "\n";

@@ -98,7 +98,6 @@ TEST(InputScript, ParsesEveryVerb) {
 // Runs one frame with whatever the script queues for it.
 bool feedAndStep(Engine& e, ScriptPlayer& p, FrameRequest& req, std::string& err) {
     const int64_t frame = e.time().frameCount();
-    req.pauses.clear();
     req.quit = false;
     if (!p.feed(e, frame, req, err)) return false;
     e.step(req.dt);
@@ -126,7 +125,7 @@ TEST(InputScript, PlayerQueuesEachFrameBeforeItRuns) {
     EXPECT_TRUE(req.dtSet);
     EXPECT_EQ(e.time().unscaledDeltaTime(), 0.05f);  // the dt line holds from its own frame on
     EXPECT_TRUE(e.input().keyDown(Key::Escape));
-    EXPECT_EQ(req.pauses, std::vector<bool>{true});
+    EXPECT_EQ(e.pausesThisFrame(), std::vector<bool>{true});
 
     ASSERT_TRUE(feedAndStep(e, p, req, err));
     EXPECT_TRUE(e.input().pointerEvents().empty());
@@ -193,7 +192,7 @@ TEST(InputScript, RecordingCapturesAllInputAndReplaysIt) {
     const std::string path = ::testing::TempDir() + "swish-recorded.txt";
     InputScript script;
     std::string err;
-    ASSERT_TRUE(InputScript::parse("0 down 100 200\n1 pause\n1 resume\n2 key home", "s.txt", script, err));
+    ASSERT_TRUE(InputScript::parse("0 down 100 200\n1 pause\n2 key home", "s.txt", script, err));
     // What a run's input was: scripted events and, on frame 1, some the script did not send.
     auto run = [&](const InputScript& s, InputRecorder* rec, std::vector<std::vector<PointerEvent>>& seen) {
         Engine e(quiet());
@@ -201,16 +200,16 @@ TEST(InputScript, RecordingCapturesAllInputAndReplaysIt) {
         FrameRequest req;
         req.dt = 0.02f;
         for (int64_t f = 0; f < 4 && !req.quit; ++f) {
-            req.pauses.clear();
             ASSERT_TRUE(p.feed(e, f, req, err)) << err;
             if (rec && f == 1) {
                 e.input().pointerMove({0.1f, 1e7f});
                 e.input().pointerUp({0.333333343f, 7});
+                e.sendApplicationPause(false);  // as the window does when it is restored
             }
             const float dt = f == 3 ? 0.05f : req.dt;
             e.step(dt);
             seen.push_back(e.input().pointerEvents());
-            if (rec) rec->frame(e, f, dt, req.pauses);
+            if (rec) rec->frame(e, f, dt);
         }
         if (rec) rec->finish(3);
     };

@@ -75,10 +75,10 @@ void Engine::step(float dt) {
 
     // 3. input, application pause, UI pointer routing
     input_.sample();
+    framePauses_.clear();
     if (!pendingPause_.empty()) {
-        std::vector<bool> pauses;
-        pauses.swap(pendingPause_);
-        for (bool p : pauses) {
+        framePauses_.swap(pendingPause_);
+        for (bool p : framePauses_) {
             const size_t n = components_.size();
             for (size_t i = 0; i < n; ++i)
                 if (Component* c = components_[i]; c && c->enabledState_ && !c->destroyed_) c->onApplicationPause(p);

@@ -77,6 +77,9 @@ public:
     // The application went to the background (true) or came back (false); delivered to every
     // active component at the next input phase.
     void sendApplicationPause(bool paused) { pendingPause_.push_back(paused); }
+    // The pauses (true) and resumes (false) delivered in the current or last stepped frame,
+    // whoever sent them (what --record writes).
+    const std::vector<bool>& pausesThisFrame() const { return framePauses_; }
 
     // Called between the after-frame calls and the end of the frame (the window draws here).
     void setDrawHook(std::function<void()> hook) { drawHook_ = std::move(hook); }
@@ -125,7 +128,7 @@ private:
     std::vector<Ref<Component>> pendingStart_, startScratch_;
     std::vector<Ref<SceneObject>> batchRoots_;
     std::function<void()> drawHook_;
-    std::vector<bool> pendingPause_;
+    std::vector<bool> pendingPause_, framePauses_;
     bool componentsDirty_ = false;
     int batchDepth_ = 0;
     uint64_t poseStamp_ = 1;
