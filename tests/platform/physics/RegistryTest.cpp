@@ -1,4 +1,5 @@
 // Scene files author the physics types by these names and fields.
+#include "support/NoRefs.h"
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
@@ -31,13 +32,7 @@ TEST(PhysicsRegistry, TypesCarryTheirAuthoredFields) {
 // Fields written by the loader before the body enters the world are what the body uses.
 TEST(PhysicsRegistry, AuthoredFieldsShapeTheBody) {
     TestEngine te;
-    struct NoRefs final : RefResolver {
-        int countObjects(std::string_view) const override { return 0; }
-        std::vector<const TypeInfo*> componentTypesOn(std::string_view) const override { return {}; }
-        SceneObject* object(std::string_view) const override { return nullptr; }
-        Asset* asset(std::string_view, std::string_view) const override { return nullptr; }
-        bool assetExists(std::string_view, std::string_view) const override { return false; }
-    } none;
+    const test::NoRefs none;
     te->beginActivationBatch();
     SceneObject& o = te->scene().create("Ball");
     o.setPosition({0, 5, 0});

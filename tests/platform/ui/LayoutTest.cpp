@@ -1,3 +1,4 @@
+#include "support/NoRefs.h"
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -169,13 +170,7 @@ TEST(Layout, AuthoredAnchoredPositionPlacesInactiveObjects) {
     auto& rt = panel.addComponent<RectTransform>();
     const TypeInfo* t = te->registry().find("RectTransform");
     ASSERT_NE(t, nullptr);
-    struct NoRefs final : RefResolver {
-        int countObjects(std::string_view) const override { return 0; }
-        std::vector<const TypeInfo*> componentTypesOn(std::string_view) const override { return {}; }
-        SceneObject* object(std::string_view) const override { return nullptr; }
-        Asset* asset(std::string_view, std::string_view) const override { return nullptr; }
-        bool assetExists(std::string_view, std::string_view) const override { return false; }
-    } none;
+    const test::NoRefs none;
     const json anchors = json::array({0, 1});
     for (const char* f : {"anchorMin", "anchorMax", "pivot"}) t->field(f)->apply(rt, anchors, none);
     t->field("anchoredPosition")->apply(rt, json::array({50, -60}), none);

@@ -1,3 +1,4 @@
+#include "support/NoRefs.h"
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -140,13 +141,7 @@ TEST(Widgets, EveryTypeIsRegisteredWithItsAuthoredFields) {
     registerCounter(*te);
     auto& c = o.addComponent<CallCounter>();
     s.onValueChanged.bindings.push_back(bind(c, "value"));
-    struct NoRefs final : RefResolver {
-        int countObjects(std::string_view) const override { return 0; }
-        std::vector<const TypeInfo*> componentTypesOn(std::string_view) const override { return {}; }
-        SceneObject* object(std::string_view) const override { return nullptr; }
-        Asset* asset(std::string_view, std::string_view) const override { return nullptr; }
-        bool assetExists(std::string_view, std::string_view) const override { return false; }
-    } none;
+    const test::NoRefs none;
     te->registry().find("Slider")->field("value")->apply(s, 0.75f, none);
     auto& txt = o.addComponent<Text>();
     te->registry().find("Text")->field("text")->apply(txt, "Score", none);
