@@ -15,6 +15,9 @@ void Text::reflect(TypeBuilder<Text>& b) {
     b.field("fontSize", &Text::fontSize);
     b.field("color", &Text::color);
     b.field("alignment", &Text::alignment);
+    b.field("font", &Text::font);
+    b.field("outline", &Text::outline);
+    b.field("outlineColor", &Text::outlineColor);
 }
 
 void Text::setText(std::string t) {
@@ -32,6 +35,8 @@ void Image::reflect(TypeBuilder<Image>& b) {
     b.field("fillMethod", &Image::fillMethod);
     b.field("filled", &Image::filled);
     b.field("raycastTarget", &Image::raycastTarget);
+    b.field("cornerRadius", &Image::cornerRadius);
+    b.field("shadow", &Image::shadow);
 }
 
 void Image::setFillAmount(float v) {

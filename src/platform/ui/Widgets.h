@@ -23,6 +23,11 @@ public:
     float fontSize = 48;
     Color color = Color::white();
     TextAlign alignment = TextAlign::Center;
+    // Look only: "display" picks the title face, anything else the text face. A dark outline
+    // of `outline` canvas units keeps a label readable over any background (0: none).
+    std::string font;
+    float outline = 0;
+    Color outlineColor{0, 0, 0, 0.85f};
 
 private:
     std::string text_;
@@ -38,6 +43,10 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     bool filled = false;  // draw only the fill amount
     bool raycastTarget = false;
+    // Look only: corners rounded by this many canvas units (clamped to half the shorter side,
+    // so a square becomes a disc) and a soft drop shadow this many canvas units wide (0: none).
+    float cornerRadius = 0;
+    float shadow = 0;
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float v);  // kept in 0..1
 
