@@ -1,36 +1,135 @@
-// A 600-second autoplay match headless: how many times faster than real time it runs.
+// A 600-second match headless, the way the runner plays it (no trace): with the built-in
+// player, and replaying the same player's shots from an input script (the game and physics
+// without the planner). Reports game seconds per wall second and the worst frame.
+//
+// The match is deterministic, so every run plays the same frames: the worst frame is taken
+// over each frame's fastest run, which keeps a stray preemption on a shared machine from
+// passing for a slow frame (the raw worst is reported beside it).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <sstream>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
-#include "app/CommandLine.h"
-#include "app/Runner.h"
+#include <unistd.h>
 
+#include "app/Autoplay.h"
+#include "app/InputScript.h"
+#include "game/GameTypes.h"
+#include "game/Sounds.h"
+#include "platform/runtime/Engine.h"
+#include "platform/scenes/SceneManager.h"
+
+namespace swish {
 namespace {
 
-void BM_AutoplayMatch600s(benchmark::State& state) {
-    swish::RunOptions o;
-    o.scene = "game";
-    o.headless = true;
-    o.autoplay = true;
-    o.seconds = 600;
-    o.seed = 1;
-    o.settings = "";  // in memory
-    o.assets = SWISH_SOURCE_ASSETS;
-    double ratio = 0;
-    for (auto _ : state) {
-        std::ostringstream err;
-        const auto t0 = std::chrono::steady_clock::now();
-        const int rc = swish::runGame(o, err, nullptr);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (rc != 0) state.SkipWithError(err.str().c_str());
-        ratio = 600.0 / wall;
+constexpr double kSeconds = 600;
+constexpr float kDt = 1.0f / 60;
+
+std::string shotsScript() {
+    return (std::filesystem::temp_directory_path() / ("swish-bench-shots-" + std::to_string(::getpid()) + ".txt"))
+        .string();
+}
+
+std::unique_ptr<Engine> matchEngine() {
+    EngineConfig cfg;
+    cfg.echoWarnings = false;
+    cfg.seed = 1;
+    auto e = std::make_unique<Engine>(cfg);
+    registerGameComponents(e->registry());
+    addGameSounds(e->audio());
+    e->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+    if (!e->scenes().loadNow("game")) return nullptr;
+    return e;
+}
+
+struct FrameTimes {
+    std::vector<double> fastest;  // per frame, the fastest run so far (seconds)
+    double rawWorst = 0;
+    void add(size_t frame, double s) {
+        if (fastest.size() <= frame) fastest.resize(frame + 1, 1e9);
+        fastest[frame] = std::min(fastest[frame], s);
+        rawWorst = std::max(rawWorst, s);
     }
-    state.counters["x_realtime"] = ratio;
+    double worst() const { return fastest.empty() ? 0 : *std::max_element(fastest.begin(), fastest.end()); }
+};
+
+// Plays one match; `feed` queues a frame's input, `after` sees the stepped frame (outside the
+// frame's time). Returns the wall seconds.
+template <class Feed, class After>
+double play(Engine& e, FrameTimes& times, Feed feed, After after) {
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    for (size_t frame = 0; e.time().realtimeAsDouble() < kSeconds - 1e-9; ++frame) {
+        const auto t0 = Clock::now();
+        feed(frame);
+        e.step(kDt);
+        times.add(frame, std::chrono::duration<double>(Clock::now() - t0).count());
+        after(frame);
+    }
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+void report(benchmark::State& state, double wall, const FrameTimes& times) {
+    state.counters["game_s_per_wall_s"] = kSeconds / wall;
+    state.counters["worst_frame_ms"] = times.worst() * 1e3;
+    state.counters["raw_worst_frame_ms"] = times.rawWorst * 1e3;
+}
+
+void BM_AutoplayMatch600s(benchmark::State& state) {
+    FrameTimes times;
+    double best = 1e9;
+    bool recorded = false;
+    for (auto _ : state) {
+        auto e = matchEngine();
+        if (!e) return state.SkipWithError("cannot load the game scene");
+        auto player = makeAutoplay(1, 1);
+        InputRecorder recorder;
+        std::string err;
+        if (!recorded && !recorder.open(shotsScript(), err)) return state.SkipWithError(err.c_str());
+        int64_t frames = 0;
+        const double wall = play(
+            *e, times, [&](size_t) { player->beforeFrame(*e); },
+            [&](size_t frame) {
+                if (!recorded) recorder.frame(*e, int64_t(frame), kDt);
+                frames = int64_t(frame) + 1;
+            });
+        if (!recorded) {
+            recorder.finish(frames - 1);
+            recorded = true;
+        }
+        best = std::min(best, wall);
+    }
+    report(state, best, times);
 }
 BENCHMARK(BM_AutoplayMatch600s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same shots from the script the run above recorded: what the game costs without the player.
+void BM_ScriptedMatch600s(benchmark::State& state) {
+    InputScript script;
+    std::string err;
+    if (!InputScript::load(shotsScript(), script, err)) return state.SkipWithError(err.c_str());
+    FrameTimes times;
+    double best = 1e9;
+    for (auto _ : state) {
+        auto e = matchEngine();
+        if (!e) return state.SkipWithError("cannot load the game scene");
+        ScriptPlayer player(script);
+        FrameRequest req;
+        const double wall = play(
+            *e, times, [&](size_t frame) { player.feed(*e, int64_t(frame), req, err); }, [](size_t) {});
+        best = std::min(best, wall);
+    }
+    std::filesystem::remove(shotsScript());
+    report(state, best, times);
+}
+BENCHMARK(BM_ScriptedMatch600s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
+}  // namespace swish
 
 BENCHMARK_MAIN();

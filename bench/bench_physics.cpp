@@ -1,14 +1,24 @@
-// One fixed step of a court with 30 live balls: the engine's whole physics step (pose sync,
-// Bullet step, pose write-back, contact reports) against a bare Bullet world holding the same
-// bodies with the same settings. Every 100 steps both worlds relaunch the balls from the same
-// start, so the balls stay awake and both run the same kind of play; the hoop moves every step,
-// as the goal holder moves it. Prints the ratio at the end.
+// The engine's physics layer against bare Bullet, and Bullet's closed-form sphere-box contacts
+// against its general convex ones. Both sides of a comparison run in one loop, in alternating
+// blocks of steps, and the ratio of their median block times is reported: on a shared, noisy
+// machine a slow spell then hits both sides alike.
+//
+// Court: 30 live balls in a closed room with a moving hoop. The engine's whole physics step
+// (pose sync, Bullet step, pose write-back, contact reports) against a bare Bullet world holding
+// the same bodies with the same settings and the same collision algorithms. Every 100 steps
+// both worlds relaunch the balls from the same start, so the balls stay awake and both run the
+// same kind of play; the hoop moves every step, as the goal holder moves it.
+//
+// Resting: 30 or 100 balls lying on a floor box, kept awake, in bare Bullet with and without
+// the closed-form sphere-box algorithm.
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <map>
 #include <memory>
 #include <vector>
 
@@ -129,6 +139,16 @@ struct EngineCourt {
     }
 };
 
+// Bullet's sphere-box algorithm for both orders of the pair, as the engine's world has it.
+struct ClosedFormSphereBox {
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox, boxSphere;
+    explicit ClosedFormSphereBox(btCollisionDispatcher& d) {
+        boxSphere.m_swapped = true;
+        d.registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox);
+        d.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere);
+    }
+};
+
 // The same bodies, written against Bullet directly.
 struct BareCourt {
     struct NoPredictive final : btDiscreteDynamicsWorld {
@@ -221,49 +241,89 @@ struct BareCourt {
     }
 };
 
-template <class Court>
-void runCourt(benchmark::State& state) {
-    Court court;
-    for (int i = 0; i < 50; ++i) court.step();  // past the start-up transients
-    for (auto _ : state) court.step();
-    state.SetItemsProcessed(state.iterations());
+// Balls at rest on a floor box, kept awake so that every step tests every contact.
+template <bool kClosedForm>
+struct RestingBalls {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    std::unique_ptr<ClosedFormSphereBox> closedForm;
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    btBoxShape floorShape{btVector3(20, 0.5f, 20)};
+    btSphereShape ballShape{kBallRadius};
+    btCollisionObject floor;
+    std::vector<std::unique_ptr<btRigidBody>> balls;
+
+    explicit RestingBalls(int count) {
+        if (kClosedForm) closedForm = std::make_unique<ClosedFormSphereBox>(dispatcher);
+        world.setGravity({0, -9.81f, 0});
+        world.getSolverInfo().m_splitImpulse = true;
+        floor.setCollisionShape(&floorShape);
+        floor.setWorldTransform(btTransform(btQuaternion::getIdentity(), {0, -0.5f, 0}));
+        floor.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        world.addCollisionObject(&floor, btBroadphaseProxy::StaticFilter,
+                                 btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+        btVector3 inertia;
+        ballShape.calculateLocalInertia(kBallMass, inertia);
+        for (int i = 0; i < count; ++i) {
+            btRigidBody::btRigidBodyConstructionInfo info(kBallMass, nullptr, &ballShape, inertia);
+            // A grid with room between the balls: only ball-floor contacts.
+            info.m_startWorldTransform =
+                btTransform(btQuaternion::getIdentity(), {-15.0f + 1.5f * float(i % 20), kBallRadius, -15.0f + 1.5f * float(i / 20)});
+            balls.push_back(std::make_unique<btRigidBody>(info));
+            balls.back()->setActivationState(DISABLE_DEACTIVATION);
+            world.addRigidBody(balls.back().get());
+        }
+    }
+    void step() { world.stepSimulation(kStep, 0); }
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
 }
 
-void BM_EngineStep(benchmark::State& s) { runCourt<EngineCourt>(s); }
-void BM_BareBulletStep(benchmark::State& s) { runCourt<BareCourt>(s); }
-BENCHMARK(BM_EngineStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-BENCHMARK(BM_BareBulletStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-// Prints the engine's time per step over bare Bullet's after the usual table.
-class RatioReporter final : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                perStep_[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
+// Runs `block` steps of each side per iteration, alternating which goes first, and reports both
+// medians per step and their ratio a / b.
+template <class A, class B>
+void interleave(benchmark::State& state, A& a, B& b, int block, const char* ratioName) {
+    using Clock = std::chrono::steady_clock;
+    for (int i = 0; i < 3 * block; ++i) a.step(), b.step();  // past the start-up transients
+    std::vector<double> ta, tb;
+    auto timed = [&](auto& side, std::vector<double>& out) {
+        const auto t0 = Clock::now();
+        for (int i = 0; i < block; ++i) side.step();
+        out.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count() / block);
+    };
+    bool aFirst = true;
+    for (auto _ : state) {
+        if (aFirst) timed(a, ta), timed(b, tb);
+        else timed(b, tb), timed(a, ta);
+        aFirst = !aFirst;
     }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        double engine = 0, bare = 0;
-        for (auto& [name, t] : perStep_) {
-            if (name.rfind("BM_EngineStep", 0) == 0) engine = t;
-            if (name.rfind("BM_BareBulletStep", 0) == 0) bare = t;
-        }
-        if (engine > 0 && bare > 0)
-            std::printf("engine %.1f us, bare Bullet %.1f us per step: ratio %.3f (target <= 1.30)\n", engine, bare,
-                        engine / bare);
-    }
+    const double ma = median(ta), mb = median(tb);
+    state.counters["a_us_per_step"] = ma;
+    state.counters["b_us_per_step"] = mb;
+    state.counters[ratioName] = mb > 0 ? ma / mb : 0;
+}
 
-private:
-    std::map<std::string, double> perStep_;
-};
+// a = the engine, b = bare Bullet; a block is one relaunch cycle.
+void BM_EngineOverBareBullet(benchmark::State& state) {
+    EngineCourt engine;
+    BareCourt bare;
+    interleave(state, engine, bare, kRelaunchEvery, "engine_over_bare");
+}
+BENCHMARK(BM_EngineOverBareBullet)->Unit(benchmark::kMillisecond)->Iterations(300);
+
+// a = the general convex algorithm, b = the closed-form one.
+void BM_RestingBallsConvexOverClosedForm(benchmark::State& state) {
+    RestingBalls<false> convex(int(state.range(0)));
+    RestingBalls<true> closed(int(state.range(0)));
+    interleave(state, convex, closed, 50, "convex_over_closed_form");
+}
+BENCHMARK(BM_RestingBallsConvexOverClosedForm)->Arg(30)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(300);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-}
+BENCHMARK_MAIN();
