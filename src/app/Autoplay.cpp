@@ -1,15 +1,20 @@
 #include "app/Autoplay.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <memory>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "app/ShotPlanner.h"
+#include "app/WorkerPool.h"
 #include "court/AutoMoveAndRotate.h"
 #include "court/SetmaxVelocity.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/runtime/Engine.h"
@@ -56,6 +61,45 @@ struct HolderModel {
     }
 };
 
+// Scene::find by name, remembered: a found object is kept while it lives under that name and
+// is not being destroyed; a miss is kept until an object is created.
+class NameCache {
+public:
+    SceneObject* find(Scene& scene, const char* name) {
+        Entry* e = nullptr;
+        for (Entry& x : entries_)
+            if (std::string_view(x.name) == name) e = &x;
+        if (!e) e = &entries_.emplace_back(Entry{name, {}, false, {}});
+        if (SceneObject* o = e->object.get(); o && !o->destroyed() && o->name() == name) return o;
+        const Stamp now = stamp(scene);
+        if (e->known && !e->object && e->missStamp == now) return nullptr;
+        SceneObject* o = scene.find(name);
+        e->object = o;
+        e->known = true;
+        e->missStamp = now;
+        return o;
+    }
+
+private:
+    // Objects are only ever appended, each with a new id: any creation changes the last one.
+    struct Stamp {
+        size_t count = 0;
+        int32_t lastId = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    static Stamp stamp(Scene& scene) {
+        const auto& objects = scene.objects();
+        return {objects.size(), objects.empty() ? 0 : objects.back()->instanceId()};
+    }
+    struct Entry {
+        const char* name;
+        Ref<SceneObject> object;
+        bool known;
+        Stamp missStamp;
+    };
+    std::vector<Entry> entries_;
+};
+
 class Autoplay final : public FrameDriver {
 public:
     Autoplay(float skill, uint64_t seed) : skill_(std::fmin(std::fmax(skill, 0.0f), 1.0f)), rng_(seed ^ 0xA5A5) {}
@@ -91,8 +135,8 @@ private:
         return true;
     }
 
-    static bool active(Engine& e, const char* name) {
-        SceneObject* o = e.scene().find(name);
+    bool active(Engine& e, const char* name) {
+        SceneObject* o = names_.find(e.scene(), name);
         return o && o->activeInHierarchy();
     }
 
@@ -116,7 +160,7 @@ private:
     }
 
     void shoot(Engine& e) {
-        SceneObject* cam = e.scene().find("ShooterCam");
+        SceneObject* cam = names_.find(e.scene(), "ShooterCam");
         Shooter* shooter = cam ? cam->getComponent<Shooter>() : nullptr;
         if (!shooter || !shooter->FakeBasketBall || !shooter->cameraForShooter) return;
         SceneObject& fake = *shooter->FakeBasketBall;
@@ -168,7 +212,8 @@ private:
                 }
                 // Aim again now, for the ring as it is at the release.
                 Vec2 p{plan_.x, plan_.y};
-                if (auto r = aimAt(e, *shooter, camera, fake, plan_.speed, plan_.x, plan_.y)) p = {r->x, r->y};
+                const AimProblem problem = setUp(e, *shooter, camera, fake);
+                if (auto r = aimAt(problem, plan_.speed, plan_.x, plan_.y)) p = {r->x, r->y};
                 // Below full skill the release point wanders, more the lower the skill.
                 const float spread = (1.0f - skill_) * 0.14f * e.screenSize().y;
                 p.x += gaussian() * spread;
@@ -189,52 +234,57 @@ private:
         float x = 0, y = 0;
     };
 
-    AimProblem problem(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake, float speed) {
+    // What every aim of this frame shares: the ball, the camera and the ring's path.
+    AimProblem setUp(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake) {
         AimProblem p;
         learnBall(e);
         p.ball = ball_;
         p.ball.gravity = e.physics().gravity();
         p.spawn = fake.position();
         p.shotPoint = shooter.shotPoint ? shooter.shotPoint->position() : p.spawn;
-        p.speed = speed;
-        p.lift = 100.0f / speed;
-        p.screenToWorld = [&camera](float x, float y) { return camera.screenToWorldPoint({x, y, 12}); };
-        ring_ = predictRing(e);
-        p.ringAt = [this](float t) {
-            float k = std::fmax(t / 0.02f, 0.0f);
-            size_t i = std::min(static_cast<size_t>(k), ring_.size() - 2);
-            float f = std::fmin(k - float(i), 1.0f);
-            return lerpUnclamped(ring_[i], ring_[i + 1], f);
-        };
+        p.view.position = camera.object().position();
+        p.view.rotation = camera.object().rotation();
+        p.view.tanHalfFov = std::tan(camera.fieldOfView * mathf::kDeg2Rad * 0.5f);
+        p.view.screen = e.screenSize();
+        p.view.depth = 12;
+        p.ring.samples = predictRing(e);
         return p;
     }
 
-    std::optional<AimResult> aimAt(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake, float speed,
-                                   float gx, float gy) {
-        AimProblem p = problem(e, shooter, camera, fake, speed);
-        auto r = solveAim(p, gx, gy);
+    static std::optional<AimResult> aimAt(const AimProblem& p, float speed, float gx, float gy) {
+        auto r = solveAim(p, speed, gx, gy);
         if (!r || r->miss > 0.05f) return std::nullopt;
         return r;
     }
 
     // Tries the holds a person could make and keeps the one whose ball drops most steeply
-    // through the ring: a steep ball has the most room between the rim's sides.
+    // through the ring: a steep ball has the most room between the rim's sides. The aims are
+    // independent and go to the worker pool; the choice runs over them in a fixed order.
     Plan plan(Engine& e, Shooter& shooter, Camera& camera, SceneObject& fake, float dt) {
         const Vec2 screen = e.screenSize();
+        const AimProblem problem = setUp(e, shooter, camera, fake);
+        const Vec3 ringScreen = camera.worldToScreenPoint(problem.ring.samples.front());
+        constexpr int kFirst = 2, kLast = 24;
+        constexpr std::array<float, 3> kGuessY{0.55f, 0.75f, 0.9f};
+        constexpr size_t kAims = size_t(kLast - kFirst + 1) * kGuessY.size();
+        std::array<std::optional<AimResult>, kAims> results;
+        std::array<float, kAims> speeds;
+        for (size_t i = 0; i < kAims; ++i)
+            speeds[i] = shotSpeedForHold(static_cast<float>(kFirst + int(i / kGuessY.size())) * dt);
+        if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::sizeForMachine(7));
+        pool_->run(kAims, [&](size_t i) {
+            results[i] = aimAt(problem, speeds[i], ringScreen.x, kGuessY[i % kGuessY.size()] * screen.y);
+        });
         Plan best;
         float bestEntry = -1;
-        const Vec3 ringScreen = camera.worldToScreenPoint(predictRing(e).front());
-        for (int frames = 2; frames <= 24; ++frames) {
-            const float speed = shotSpeedForHold(static_cast<float>(frames) * dt);
-            for (float gy : {0.55f, 0.75f, 0.9f}) {
-                auto r = aimAt(e, shooter, camera, fake, speed, ringScreen.x, gy * screen.y);
-                if (!r || r->x < 0.03f * screen.x || r->x > 0.97f * screen.x || r->y < 0.03f * screen.y ||
-                    r->y > 0.97f * screen.y)
-                    continue;
-                if (r->entryDeg > bestEntry) {
-                    bestEntry = r->entryDeg;
-                    best = {frames, speed, r->x, r->y};
-                }
+        for (size_t i = 0; i < kAims; ++i) {
+            const auto& r = results[i];
+            if (!r || r->x < 0.03f * screen.x || r->x > 0.97f * screen.x || r->y < 0.03f * screen.y ||
+                r->y > 0.97f * screen.y)
+                continue;
+            if (r->entryDeg > bestEntry) {
+                bestEntry = r->entryDeg;
+                best = {kFirst + int(i / kGuessY.size()), speeds[i], r->x, r->y};
             }
         }
         if (bestEntry < 0) best = {2, 12, ringScreen.x, ringScreen.y};
@@ -243,8 +293,8 @@ private:
     // The ring's centre over the next seconds, sampled at the physics step.
     std::vector<Vec3> predictRing(Engine& e) {
         std::vector<Vec3> out;
-        SceneObject* hoop = e.scene().find("Hoop");
-        SceneObject* holderObj = e.scene().find("GoalHolder");
+        SceneObject* hoop = names_.find(e.scene(), "Hoop");
+        SceneObject* holderObj = names_.find(e.scene(), "GoalHolder");
         const Vec3 ring0 = hoop ? hoop->transformPoint(kRingCentre) : Vec3{};
         AutoMoveAndRotate* mover = holderObj ? holderObj->getComponent<AutoMoveAndRotate>() : nullptr;
         if (!mover) {
@@ -293,8 +343,9 @@ private:
     Plan plan_;
     int holdFrames_ = 0;
     float lastRelease_ = -100;
-    std::vector<Vec3> ring_;
     Vec3 lastShooterPos_{};
+    NameCache names_;
+    std::unique_ptr<WorkerPool> pool_;
     int64_t frame_ = 0;
 };
 

@@ -1,43 +1,84 @@
 #include "app/ShotPlanner.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace swish {
 
-void predictFlight(const BallModel& m, Vec3 pos, Vec3 vel, float maxTime,
-                   const std::function<bool(const FlightSample&)>& visit) {
-    const int steps = static_cast<int>(maxTime / m.step);
-    for (int i = 1; i <= steps; ++i) {
-        Vec3 accel = m.gravity;
-        const float s = vel.length();
-        if (s > m.maxVelocity && s > 0) accel += (vel / s) * (-(s - m.maxVelocity) / m.mass);
-        vel += accel * m.step;
-        pos += vel * m.step;
-        if (!visit({i * m.step, pos, vel})) return;
+namespace {
+
+// One launch, integrated once: the samples are kept and the integration goes on only as far as
+// a question about the flight needs, so asking for the crossing of several heights (the ring's
+// height at different times) costs one flight.
+class Flight {
+public:
+    Flight(const BallModel& m, Vec3 pos, Vec3 vel, float maxTime, std::vector<FlightSample>& scratch)
+        : m_(m), steps_(static_cast<int>(maxTime / m.step)), samples_(scratch) {
+        samples_.clear();
+        samples_.push_back({0, pos, vel});
+        // Falling stays falling when the brake can take less than a step's worth of the speed and
+        // cannot push upwards harder than gravity pulls: once the ball is below a height and falling,
+        // it never comes back up through it.
+        fallingStaysFalling_ = m.gravity.y < 0 && m.step < m.mass && m.maxVelocity >= 0;
     }
-}
+
+    std::optional<FlightSample> descendingCrossing(float planeY) {
+        for (int i = 1; i <= steps_; ++i) {
+            if (i == static_cast<int>(samples_.size())) extend();
+            const FlightSample& prev = samples_[size_t(i - 1)];
+            const FlightSample& s = samples_[size_t(i)];
+            if (s.vel.y < 0 && prev.pos.y >= planeY && s.pos.y < planeY) {
+                const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
+                return FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
+                                    lerpUnclamped(prev.vel, s.vel, k)};
+            }
+            if (fallingStaysFalling_ && s.vel.y < 0 && s.pos.y < planeY) return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+private:
+    void extend() {
+        const FlightSample& last = samples_.back();
+        Vec3 pos = last.pos, vel = last.vel;
+        advanceFlight(m_, pos, vel);
+        samples_.push_back({static_cast<float>(samples_.size()) * m_.step, pos, vel});
+    }
+
+    const BallModel& m_;
+    int steps_;
+    std::vector<FlightSample>& samples_;
+    bool fallingStaysFalling_;
+};
+
+}  // namespace
 
 std::optional<FlightSample> descendingCrossing(const BallModel& m, Vec3 pos, Vec3 vel, float planeY,
                                                float maxTime) {
-    std::optional<FlightSample> out;
-    FlightSample prev{0, pos, vel};
-    predictFlight(m, pos, vel, maxTime, [&](const FlightSample& s) {
-        if (s.vel.y < 0 && prev.pos.y >= planeY && s.pos.y < planeY) {
-            const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
-            out = FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
-                               lerpUnclamped(prev.vel, s.vel, k)};
-            return false;
-        }
-        prev = s;
-        return true;
-    });
-    return out;
+    std::vector<FlightSample> scratch;
+    return Flight(m, pos, vel, maxTime, scratch).descendingCrossing(planeY);
 }
 
-Vec3 launchVelocity(const AimProblem& p, float x, float y) {
-    Vec3 w = p.screenToWorld(x, y);
-    Vec3 aim{w.x, w.y + p.lift, w.z};
-    return (aim - p.shotPoint).normalized() * p.speed;
+Vec3 ScreenView::toWorld(float x, float y) const {
+    const float aspect = screen.y > 0 ? screen.x / screen.y : 1.0f;
+    const float nx = 2.0f * x / screen.x - 1.0f;
+    const float ny = 2.0f * y / screen.y - 1.0f;
+    const Vec3 d{nx * tanHalfFov * aspect, ny * tanHalfFov, 1.0f};
+    return position + rotation * (d * depth);
+}
+
+Vec3 RingPath::at(float t) const {
+    const float k = std::fmax(t / 0.02f, 0.0f);
+    const size_t i = std::min(static_cast<size_t>(k), samples.size() - 2);
+    const float f = std::fmin(k - float(i), 1.0f);
+    return lerpUnclamped(samples[i], samples[i + 1], f);
+}
+
+Vec3 launchVelocity(const AimProblem& p, float speed, float x, float y) {
+    const float lift = 100.0f / speed;
+    Vec3 w = p.view.toWorld(x, y);
+    Vec3 aim{w.x, w.y + lift, w.z};
+    return (aim - p.shotPoint).normalized() * speed;
 }
 
 float shotSpeedForHold(float elapse) {
@@ -57,15 +98,16 @@ struct Miss {
 };
 // Horizontal miss at the crossing of the ring plane, or nullopt when the ball never comes
 // down through it.
-std::optional<Miss> missAt(const AimProblem& p, float x, float y) {
+std::optional<Miss> missAt(const AimProblem& p, float speed, float x, float y, std::vector<FlightSample>& scratch) {
+    Flight flight(p.ball, p.spawn, launchVelocity(p, speed, x, y), 4, scratch);
     // The ring height barely moves during a flight; take it at the flight time iteratively.
     float t = 1.0f;
     for (int k = 0; k < 3; ++k) {
-        Vec3 ring = p.ringAt(t);
-        auto c = descendingCrossing(p.ball, p.spawn, launchVelocity(p, x, y), ring.y);
+        Vec3 ring = p.ring.at(t);
+        auto c = flight.descendingCrossing(ring.y);
         if (!c) return std::nullopt;
         if (std::fabs(c->t - t) < 1e-3f || k == 2) {
-            ring = p.ringAt(c->t);
+            ring = p.ring.at(c->t);
             const float horizontal = std::sqrt(c->vel.x * c->vel.x + c->vel.z * c->vel.z);
             const float entry = std::atan2(-c->vel.y, horizontal) * 57.29578f;
             return Miss{Vec2{c->pos.x - ring.x, c->pos.z - ring.z}, c->t, entry};
@@ -76,18 +118,20 @@ std::optional<Miss> missAt(const AimProblem& p, float x, float y) {
 }
 }  // namespace
 
-std::optional<AimResult> solveAim(const AimProblem& p, float x, float y, int iterations) {
+std::optional<AimResult> solveAim(const AimProblem& p, float speed, float x, float y, int iterations) {
+    std::vector<FlightSample> scratch;
+    scratch.reserve(256);
     const float h = 2.0f;  // pixels
     for (int it = 0; it < iterations; ++it) {
-        auto f = missAt(p, x, y);
+        auto f = missAt(p, speed, x, y, scratch);
         if (!f) {
             y += 40;  // too flat to come down through the ring: aim higher
             continue;
         }
         const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
         if (miss < 0.01f) return AimResult{x, y, miss, f->t, f->entryDeg};
-        auto fx = missAt(p, x + h, y);
-        auto fy = missAt(p, x, y + h);
+        auto fx = missAt(p, speed, x + h, y, scratch);
+        auto fy = missAt(p, speed, x, y + h, scratch);
         if (!fx || !fy) {
             y += 20;
             continue;
@@ -109,7 +153,7 @@ std::optional<AimResult> solveAim(const AimProblem& p, float x, float y, int ite
         x -= dx;
         y -= dy;
     }
-    auto f = missAt(p, x, y);
+    auto f = missAt(p, speed, x, y, scratch);
     if (!f) return std::nullopt;
     return AimResult{x, y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
 }

@@ -2,9 +2,13 @@
 // Flight prediction and aiming for the built-in player. Pure maths: it integrates the ball the
 // way the physics step does (gravity, then the speed brake, semi-implicit Euler at the fixed
 // step) and searches the release point on the screen that drops the ball through the ring.
-#include <functional>
+//
+// Everything a plan aims at (the camera, the ring's path, the ball) is set up once in an
+// AimProblem; the solves read it only, so independent solves may run on several threads.
 #include <optional>
+#include <vector>
 
+#include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 
 namespace swish {
@@ -25,23 +29,37 @@ struct FlightSample {
 
 // Integrates from `pos`, `vel` for up to `maxTime` seconds and calls `visit` per step;
 // stops early when visit returns false.
-void predictFlight(const BallModel& m, Vec3 pos, Vec3 vel, float maxTime,
-                   const std::function<bool(const FlightSample&)>& visit);
+template <class Visit>
+void predictFlight(const BallModel& m, Vec3 pos, Vec3 vel, float maxTime, Visit&& visit);
 
 // Where the ball centre crosses the height `planeY` going down, and when; nullopt if never.
 std::optional<FlightSample> descendingCrossing(const BallModel& m, Vec3 pos, Vec3 vel, float planeY,
                                                float maxTime = 4);
 
+// A camera's screen-to-world map, taken once: the same arithmetic as the camera's own, so the
+// aim lands where the shot controller's reading of the same screen point does.
+struct ScreenView {
+    Vec3 position;
+    Quat rotation;
+    float tanHalfFov = 0.57735f;  // tan of half the vertical field of view
+    Vec2 screen{1280, 720};
+    float depth = 12;  // how far in front of the camera the aim point lies
+    // World point under screen point (x, y) at the aim depth.
+    Vec3 toWorld(float x, float y) const;
+};
+
+// The ring's centre sampled every `step` seconds from now (the ring may move).
+struct RingPath {
+    std::vector<Vec3> samples;  // at least two
+    Vec3 at(float t) const;
+};
+
 struct AimProblem {
     BallModel ball;
     Vec3 spawn;      // where the ball appears
     Vec3 shotPoint;  // where the aim direction is measured from
-    float speed;     // launch speed
-    float lift;      // upward lift of the aim point
-    // World point under screen point (x, y) at the aim depth.
-    std::function<Vec3(float, float)> screenToWorld;
-    // Ring centre at flight time t (the ring may move).
-    std::function<Vec3(float)> ringAt;
+    ScreenView view;
+    RingPath ring;
 };
 
 struct AimResult {
@@ -51,13 +69,34 @@ struct AimResult {
     float entryDeg;   // how steeply the ball comes down through the ring plane
 };
 
-// Newton search over the screen point, starting from `guessX`, `guessY`.
-std::optional<AimResult> solveAim(const AimProblem& p, float guessX, float guessY, int iterations = 12);
+// Newton search over the screen point for a shot of `speed`, starting from `guessX`, `guessY`.
+std::optional<AimResult> solveAim(const AimProblem& p, float speed, float guessX, float guessY, int iterations = 12);
 
 // Speed the shot controller gives for a hold of `elapse` seconds (same float steps).
 float shotSpeedForHold(float elapse);
 
-// Launch velocity the shot controller gives for a release at (x, y).
-Vec3 launchVelocity(const AimProblem& p, float x, float y);
+// Launch velocity the shot controller gives for a release at (x, y) at `speed`: it aims at the
+// world point under the finger lifted by 100 / speed.
+Vec3 launchVelocity(const AimProblem& p, float speed, float x, float y);
+
+// --- implementation ---
+
+// One integration step; the physics step applies gravity, then the brake, then moves.
+inline void advanceFlight(const BallModel& m, Vec3& pos, Vec3& vel) {
+    Vec3 accel = m.gravity;
+    const float s = vel.length();
+    if (s > m.maxVelocity && s > 0) accel += (vel / s) * (-(s - m.maxVelocity) / m.mass);
+    vel += accel * m.step;
+    pos += vel * m.step;
+}
+
+template <class Visit>
+void predictFlight(const BallModel& m, Vec3 pos, Vec3 vel, float maxTime, Visit&& visit) {
+    const int steps = static_cast<int>(maxTime / m.step);
+    for (int i = 1; i <= steps; ++i) {
+        advanceFlight(m, pos, vel);
+        if (!visit(FlightSample{static_cast<float>(i) * m.step, pos, vel})) return;
+    }
+}
 
 }  // namespace swish

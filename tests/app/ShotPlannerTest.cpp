@@ -6,6 +6,8 @@
 
 #include "app/ShotPlanner.h"
 #include "court/SetmaxVelocity.h"
+#include "platform/camera/Camera.h"
+#include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
 #include "support/TestEngine.h"
@@ -63,25 +65,95 @@ TEST(ShotPlanner, PredictionFollowsTheEnginesBall) {
     }
 }
 
-// A shot from the origin with a camera-like screen: 1280 x 720 pixels onto a plane 12 units ahead.
-AimProblem shotAt(std::function<Vec3(float)> ringAt) {
+// A shot from near the origin towards -z, seen by a camera 1.8 units up looking the same way.
+AimProblem shotAt(RingPath ring) {
     AimProblem p;
     p.spawn = {0, 1.2f, 0};
     p.shotPoint = p.spawn;
-    p.speed = 10.71f;
-    p.lift = 100.0f / p.speed;
-    p.screenToWorld = [](float x, float y) { return Vec3{(x - 640) / 60.0f, 1.8f + (y - 360) / 60.0f, -12}; };
-    p.ringAt = std::move(ringAt);
+    p.view.position = {0, 1.8f, 0};
+    p.view.rotation = Quat::euler({0, 180, 0});
+    p.ring = std::move(ring);
     return p;
+}
+RingPath still(Vec3 at) { return {{at, at}}; }
+
+constexpr float kSpeed = 10.71f;
+
+TEST(ShotPlanner, ScreenViewIsTheCamerasOwnMap) {
+    test::TestEngine te;
+    te->setScreenSize({1280, 720});
+    SceneObject& o = te->scene().create("Cam");
+    o.setPosition({1.5f, 1.8f, -7});
+    o.setRotation(Quat::euler({8, 205, 0}));
+    Camera& cam = o.addComponent<Camera>();
+    ScreenView v{o.position(), o.rotation(), std::tan(cam.fieldOfView * mathf::kDeg2Rad * 0.5f), te->screenSize(), 12};
+    for (Vec2 s : {Vec2{0, 0}, Vec2{640, 360}, Vec2{1280, 720}, Vec2{913.25f, 77.5f}}) {
+        const Vec3 a = v.toWorld(s.x, s.y), b = cam.screenToWorldPoint({s.x, s.y, 12});
+        // Bit for bit: the player's aim must be the shot controller's reading of the same point.
+        EXPECT_EQ(a.x, b.x);
+        EXPECT_EQ(a.y, b.y);
+        EXPECT_EQ(a.z, b.z);
+    }
+}
+
+TEST(ShotPlanner, RingPathInterpolatesAndHoldsItsEnds) {
+    const RingPath r{{{0, 0, 0}, {1, 0, 0}, {1, 2, 0}}};
+    struct Case {
+        float t;
+        Vec3 at;
+    } cases[] = {{-1, {0, 0, 0}}, {0, {0, 0, 0}}, {0.01f, {0.5f, 0, 0}}, {0.03f, {1, 1, 0}}, {5, {1, 2, 0}}};
+    for (const Case& c : cases) {
+        const Vec3 a = r.at(c.t);
+        EXPECT_NEAR(a.x, c.at.x, 1e-5f) << c.t;
+        EXPECT_NEAR(a.y, c.at.y, 1e-5f) << c.t;
+    }
+}
+
+// The plain search: every step up to the end, the first downward pass through the plane.
+std::optional<FlightSample> crossingByFullScan(const BallModel& m, Vec3 vel, float planeY) {
+    std::optional<FlightSample> out;
+    FlightSample prev{0, {}, vel};
+    predictFlight(m, {}, vel, 4, [&](const FlightSample& s) {
+        if (!out && s.vel.y < 0 && prev.pos.y >= planeY && s.pos.y < planeY) {
+            const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
+            out = FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
+                               lerpUnclamped(prev.vel, s.vel, k)};
+        }
+        prev = s;
+        return true;
+    });
+    return out;
+}
+
+// The search stops once the ball is below the plane and falling; that must never change an
+// answer, also for a ball so light that its brake overshoots and throws it back up.
+TEST(ShotPlanner, CrossingIsTheFirstDescentThroughThePlane) {
+    int crossings = 0;
+    for (float mass : {0.6f, 0.01f, 0.005f})
+        for (float vy : {-30.0f, -1.0f, 4.0f, 9.0f})
+            for (float vz : {0.0f, 3.0f, 20.0f, 40.0f})
+                for (float planeY : {-3.0f, -0.5f, 0.05f, 0.5f, 2.0f}) {
+                    BallModel m;
+                    m.mass = mass;
+                    const Vec3 vel{0, vy, vz};
+                    const auto a = descendingCrossing(m, {}, vel, planeY), b = crossingByFullScan(m, vel, planeY);
+                    ASSERT_EQ(a.has_value(), b.has_value()) << mass << " " << vy << " " << vz << " " << planeY;
+                    if (!a) continue;
+                    ++crossings;
+                    EXPECT_EQ(a->t, b->t);
+                    EXPECT_EQ(a->pos.y, b->pos.y);
+                    EXPECT_EQ(a->pos.z, b->pos.z);
+                }
+    EXPECT_GT(crossings, 10);
 }
 
 TEST(ShotPlanner, SolverDropsTheBallThroughAStillRing) {
     const Vec3 ring{0.3f, 2.874f, -8.5f};
-    AimProblem p = shotAt([ring](float) { return ring; });
-    auto r = solveAim(p, 640, 500);
+    AimProblem p = shotAt(still(ring));
+    auto r = solveAim(p, kSpeed, 640, 500);
     ASSERT_TRUE(r);
     EXPECT_LT(r->miss, 0.02f);
-    auto c = descendingCrossing(p.ball, p.spawn, launchVelocity(p, r->x, r->y), ring.y);
+    auto c = descendingCrossing(p.ball, p.spawn, launchVelocity(p, kSpeed, r->x, r->y), ring.y);
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->pos.x, ring.x, 0.03f);
     EXPECT_NEAR(c->pos.z, ring.z, 0.03f);
@@ -89,10 +161,12 @@ TEST(ShotPlanner, SolverDropsTheBallThroughAStillRing) {
 }
 
 TEST(ShotPlanner, SolverLeadsAMovingRing) {
-    AimProblem p = shotAt([](float t) { return Vec3{0.8f * t, 2.874f, -8.5f}; });  // sliding sideways
-    auto r = solveAim(p, 640, 500);
+    RingPath path;
+    for (int i = 0; i <= 200; ++i) path.samples.push_back({0.8f * 0.02f * float(i), 2.874f, -8.5f});  // sliding sideways
+    AimProblem p = shotAt(path);
+    auto r = solveAim(p, kSpeed, 640, 500);
     ASSERT_TRUE(r);
-    auto c = descendingCrossing(p.ball, p.spawn, launchVelocity(p, r->x, r->y), 2.874f);
+    auto c = descendingCrossing(p.ball, p.spawn, launchVelocity(p, kSpeed, r->x, r->y), 2.874f);
     ASSERT_TRUE(c);
     EXPECT_NEAR(c->pos.x, 0.8f * c->t, 0.03f) << "the ball meets the ring where it will be";
     EXPECT_GT(c->pos.x, 0.5f);
