@@ -4,7 +4,8 @@
 //
 // The match is deterministic, so every run plays the same frames: the worst frame is taken
 // over each frame's fastest run, which keeps a stray preemption on a shared machine from
-// passing for a slow frame (the raw worst is reported beside it).
+// passing for a slow frame (the raw worst is reported beside it). Frames that load a scene
+// (Retry after a game over) are the loader's cost and reported apart.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,14 +50,27 @@ std::unique_ptr<Engine> matchEngine() {
 
 struct FrameTimes {
     std::vector<double> fastest;  // per frame, the fastest run so far (seconds)
+    std::vector<bool> loads;      // the frame loaded a scene
     double rawWorst = 0;
-    void add(size_t frame, double s) {
-        if (fastest.size() <= frame) fastest.resize(frame + 1, 1e9);
+    void add(size_t frame, double s, bool load) {
+        if (fastest.size() <= frame) fastest.resize(frame + 1, 1e9), loads.resize(frame + 1, false);
         fastest[frame] = std::min(fastest[frame], s);
-        rawWorst = std::max(rawWorst, s);
+        loads[frame] = load;
+        if (!load) rawWorst = std::max(rawWorst, s);
     }
-    double worst() const { return fastest.empty() ? 0 : *std::max_element(fastest.begin(), fastest.end()); }
+    double worst(bool loading) const {
+        double w = 0;
+        for (size_t i = 0; i < fastest.size(); ++i)
+            if (loads[i] == loading) w = std::max(w, fastest[i]);
+        return w;
+    }
 };
+
+// The first object of a freshly loaded scene is a new one.
+int32_t sceneStamp(Engine& e) {
+    const auto& objects = e.scene().objects();
+    return objects.empty() ? 0 : objects.front()->instanceId();
+}
 
 // Plays one match; `feed` queues a frame's input, `after` sees the stepped frame (outside the
 // frame's time). Returns the wall seconds.
@@ -65,10 +79,12 @@ double play(Engine& e, FrameTimes& times, Feed feed, After after) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (size_t frame = 0; e.time().realtimeAsDouble() < kSeconds - 1e-9; ++frame) {
+        const int32_t stamp = sceneStamp(e);
         const auto t0 = Clock::now();
         feed(frame);
         e.step(kDt);
-        times.add(frame, std::chrono::duration<double>(Clock::now() - t0).count());
+        const auto t1 = Clock::now();
+        times.add(frame, std::chrono::duration<double>(t1 - t0).count(), sceneStamp(e) != stamp);
         after(frame);
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -76,8 +92,9 @@ double play(Engine& e, FrameTimes& times, Feed feed, After after) {
 
 void report(benchmark::State& state, double wall, const FrameTimes& times) {
     state.counters["game_s_per_wall_s"] = kSeconds / wall;
-    state.counters["worst_frame_ms"] = times.worst() * 1e3;
+    state.counters["worst_frame_ms"] = times.worst(false) * 1e3;
     state.counters["raw_worst_frame_ms"] = times.rawWorst * 1e3;
+    state.counters["scene_load_frame_ms"] = times.worst(true) * 1e3;
 }
 
 void BM_AutoplayMatch600s(benchmark::State& state) {

@@ -102,7 +102,11 @@ private:
 
 class Autoplay final : public FrameDriver {
 public:
-    Autoplay(float skill, uint64_t seed) : skill_(std::fmin(std::fmax(skill, 0.0f), 1.0f)), rng_(seed ^ 0xA5A5) {}
+    // The pool starts here, not in the first planning frame.
+    Autoplay(float skill, uint64_t seed)
+        : skill_(std::fmin(std::fmax(skill, 0.0f), 1.0f)),
+          rng_(seed ^ 0xA5A5),
+          pool_(WorkerPool::sizeForMachine(4)) {}
 
     void beforeFrame(Engine& e) override {
         ++frame_;
@@ -271,8 +275,7 @@ private:
         std::array<float, kAims> speeds;
         for (size_t i = 0; i < kAims; ++i)
             speeds[i] = shotSpeedForHold(static_cast<float>(kFirst + int(i / kGuessY.size())) * dt);
-        if (!pool_) pool_ = std::make_unique<WorkerPool>(WorkerPool::sizeForMachine(7));
-        pool_->run(kAims, [&](size_t i) {
+        pool_.run(kAims, [&](size_t i) {
             results[i] = aimAt(problem, speeds[i], ringScreen.x, kGuessY[i % kGuessY.size()] * screen.y);
         });
         Plan best;
@@ -345,7 +348,7 @@ private:
     float lastRelease_ = -100;
     Vec3 lastShooterPos_{};
     NameCache names_;
-    std::unique_ptr<WorkerPool> pool_;
+    WorkerPool pool_;
     int64_t frame_ = 0;
 };
 

@@ -82,11 +82,28 @@ private:
     BulletWorld& owner_;
 };
 
+namespace {
+// The solver's scratch pools sized up front for a busy court, so that a step with more
+// contacts than any before does not grow them in the middle of play.
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    ReservedSolver() {
+        constexpr int kBodies = 256, kContacts = 1024;
+        m_tmpSolverBodyPool.reserve(kBodies);
+        m_tmpSolverContactConstraintPool.reserve(kContacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kContacts);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(kContacts);
+        m_orderTmpConstraintPool.reserve(kContacts);
+        m_orderFrictionConstraintPool.reserve(2 * kContacts);
+    }
+};
+}  // namespace
+
 BulletWorld::BulletWorld(Engine&) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     broadphase_ = std::make_unique<btDbvtBroadphase>();
-    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    solver_ = std::make_unique<ReservedSolver>();
     world_ = std::make_unique<DynamicsWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());
     world_->setGravity({0, -9.81f, 0});
     // Static colliders are re-placed by hand when their object moves.
@@ -94,6 +111,11 @@ BulletWorld::BulletWorld(Engine&) {
     btContactSolverInfo& info = world_->getSolverInfo();
     info.m_numIterations = 10;
     info.m_splitImpulse = true;  // push-out of overlaps adds no bounce
+    touching_.reserve(256);
+    touchingNow_.reserve(256);
+    reports_.reserve(64);
+    delivering_.reserve(64);
+    receivers_.reserve(32);
 }
 
 BulletWorld::~BulletWorld() {
@@ -170,8 +192,7 @@ void BulletWorld::invalidate(SceneObject& obj) {
 }
 
 void BulletWorld::forgetPairsOf(const Collider* c) {
-    for (auto it = touching_.begin(); it != touching_.end();)
-        it = (it->first == c || it->second == c) ? touching_.erase(it) : std::next(it);
+    std::erase_if(touching_, [c](const Pair& p) { return p.first == c || p.second == c; });
 }
 
 // --- building -----------------------------------------------------------------------------
@@ -509,9 +530,14 @@ void BulletWorld::collectContacts() {
             Collider* b = colliderAt(ob, p.m_index1);
             if (!a || !b || &a->object() == &b->object()) continue;
             if (trigger && a->isTrigger() && b->isTrigger()) continue;
-            const Pair key = a < b ? Pair{a, b} : Pair{b, a};
-            if (!touchingNow_.insert(key).second || touching_.count(key)) continue;
+            const Pair key = std::less<const Collider*>()(a, b) ? Pair{a, b} : Pair{b, a};
+            // A pair begins when it was not touching after the last step; it is reported at its
+            // first point of this step.
+            touchingNow_.push_back(key);
+            if (std::binary_search(touching_.begin(), touching_.end(), key)) continue;
+            if (std::any_of(reports_.begin(), reports_.end(), [&](const Report& x) { return x.key == key; })) continue;
             Report r;
+            r.key = key;
             r.a = &a->object();
             r.b = &b->object();
             r.colliderA = a;
@@ -524,6 +550,8 @@ void BulletWorld::collectContacts() {
             reports_.push_back(std::move(r));
         }
     }
+    std::sort(touchingNow_.begin(), touchingNow_.end());
+    touchingNow_.erase(std::unique(touchingNow_.begin(), touchingNow_.end()), touchingNow_.end());
     touching_.swap(touchingNow_);
 }
 
@@ -542,10 +570,10 @@ void forEachReceiver(SceneObject& obj, std::vector<Ref<Component>>& scratch, Fn 
 
 void BulletWorld::deliver() {
     if (reports_.empty()) return;
-    std::vector<Report> reports;
-    reports.swap(reports_);
-    std::vector<Ref<Component>> scratch;
-    for (const Report& r : reports) {
+    // Both lists keep their storage from step to step.
+    delivering_.swap(reports_);
+    std::vector<Ref<Component>>& scratch = receivers_;
+    for (const Report& r : delivering_) {
         if (r.trigger) {
             if (SceneObject* a = r.a.get(); a && r.colliderB)
                 forEachReceiver(*a, scratch, [&](Component& c) {
@@ -566,6 +594,8 @@ void BulletWorld::deliver() {
             forEachReceiver(*b, scratch, [&](Component& c) { c.onCollisionEnter(info); });
         }
     }
+    delivering_.clear();
+    scratch.clear();
 }
 
 // --- queries ------------------------------------------------------------------------------

@@ -14,7 +14,6 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -89,13 +88,9 @@ public:
 
 private:
     class DynamicsWorld;
-    struct PairHash {
-        size_t operator()(const std::pair<const Collider*, const Collider*>& p) const {
-            return std::hash<const void*>()(p.first) * 31u ^ std::hash<const void*>()(p.second);
-        }
-    };
-    using Pair = std::pair<const Collider*, const Collider*>;
+    using Pair = std::pair<const Collider*, const Collider*>;  // lower address first
     struct Report {
+        Pair key;
         Ref<SceneObject> a, b;
         Ref<Collider> colliderA, colliderB;
         bool trigger = false;
@@ -128,8 +123,11 @@ private:
     std::vector<std::unique_ptr<PhysicsGroup>> groups_;  // creation order keeps steps deterministic
     std::unordered_map<SceneObject*, PhysicsGroup*> byObject_;
     std::vector<PhysicsGroup*> bodies_;                   // built groups with a dynamic body
-    std::unordered_set<Pair, PairHash> touching_, touchingNow_;
-    std::vector<Report> reports_;
+    // Pairs touching after the last step, sorted, and the ones of the step being collected:
+    // flat lists that keep their storage, so a step with balls in play allocates nothing.
+    std::vector<Pair> touching_, touchingNow_;
+    std::vector<Report> reports_, delivering_;
+    std::vector<Ref<Component>> receivers_;
     float stepLength_ = 0.02f;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
 // Base of every behaviour. The engine calls the hooks at the moments of the frame order;
 // all are empty by default.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/core/Ref.h"
 #include "platform/runtime/Sequence.h"
@@ -50,6 +52,13 @@ public:
     template <class T>
     T* getComponent() const;
 
+    // Which per-step hooks a type overrides: the engine keeps a list per hook of the components
+    // that have one, so a frame does not visit the hundreds that do nothing there.
+    enum Hook : uint8_t { kFixedUpdateHook = 1, kUpdateHook = 2, kLateUpdateHook = 4, kAllHooks = 7 };
+    template <class T>
+    static constexpr uint8_t hooksOf();
+    uint8_t hooks() const { return hooks_; }
+
     bool started() const { return started_; }
     bool enabledState() const { return enabledState_; }
     bool destroyed() const { return destroyed_; }
@@ -63,6 +72,7 @@ private:
     friend class SceneObject;
     SceneObject* object_;
     const TypeInfo* typeInfo_ = nullptr;
+    uint8_t hooks_ = kAllHooks;  // built outside addComponent: assume every hook
     bool started_ = false;
     bool enabledState_ = false;
     bool destroyed_ = false;
@@ -73,6 +83,32 @@ private:
 #include "platform/scene/SceneObject.h"
 
 namespace swish {
+namespace detail {
+// False only when T's hook is visibly the base's own (one it cannot see counts as overridden).
+template <class T>
+constexpr bool overridesFixedUpdate() {
+    if constexpr (requires { &T::fixedUpdate; }) return !std::is_same_v<decltype(&T::fixedUpdate), void (Component::*)()>;
+    return true;
+}
+template <class T>
+constexpr bool overridesUpdate() {
+    if constexpr (requires { &T::update; }) return !std::is_same_v<decltype(&T::update), void (Component::*)()>;
+    return true;
+}
+template <class T>
+constexpr bool overridesLateUpdate() {
+    if constexpr (requires { &T::lateUpdate; }) return !std::is_same_v<decltype(&T::lateUpdate), void (Component::*)()>;
+    return true;
+}
+}  // namespace detail
+
+template <class T>
+constexpr uint8_t Component::hooksOf() {
+    return uint8_t((detail::overridesFixedUpdate<T>() ? kFixedUpdateHook : 0) |
+                   (detail::overridesUpdate<T>() ? kUpdateHook : 0) |
+                   (detail::overridesLateUpdate<T>() ? kLateUpdateHook : 0));
+}
+
 template <class T>
 T* Component::getComponent() const {
     return object_->getComponent<T>();

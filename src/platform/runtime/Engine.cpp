@@ -50,11 +50,11 @@ void Engine::resetScene() {
 }
 
 template <class Fn>
-void Engine::forEachActive(Fn fn) {
+void Engine::forEachActive(const std::vector<Component*>& list, Fn fn) {
     // Components added during the pass wait for the next one.
-    const size_t n = components_.size();
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        Component* c = components_[i];
+        Component* c = list[i];
         if (c && c->started_ && c->enabledState_ && !c->destroyed_) fn(*c);
     }
 }
@@ -66,7 +66,7 @@ void Engine::step(float dt) {
     // 2. physics, one fixed step at a time
     while (time_.hasFixedStep()) {
         time_.setInFixedStep(true);
-        forEachActive([](Component& c) { c.fixedUpdate(); });
+        forEachActive(fixedUpdaters_, [](Component& c) { c.fixedUpdate(); });
         physics_->step(Time::kFixedStep);
         scheduler_.resumeFixedStep();
         time_.setInFixedStep(false);
@@ -90,7 +90,7 @@ void Engine::step(float dt) {
     runStarts();
 
     // 5. per-frame calls, then the services that follow them
-    forEachActive([](Component& c) { c.update(); });
+    forEachActive(updaters_, [](Component& c) { c.update(); });
     audio_->update();
     ui_->update();
 
@@ -98,7 +98,7 @@ void Engine::step(float dt) {
     scheduler_.resumeFrame();
 
     // 7. after-frame calls
-    forEachActive([](Component& c) { c.lateUpdate(); });
+    forEachActive(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
 
     // 8. draw
     if (drawHook_) drawHook_();
@@ -138,6 +138,9 @@ void Engine::runStarts() {
 
 void Engine::registerComponent(Component& c) {
     components_.push_back(&c);
+    if (c.hooks_ & Component::kFixedUpdateHook) fixedUpdaters_.push_back(&c);
+    if (c.hooks_ & Component::kUpdateHook) updaters_.push_back(&c);
+    if (c.hooks_ & Component::kLateUpdateHook) lateUpdaters_.push_back(&c);
     pendingStart_.emplace_back(c);
     if (batchDepth_ > 0) {
         batchRoots_.emplace_back(&c.object());
@@ -159,14 +162,17 @@ void Engine::unregisterComponent(Component& c) {
     }
     c.destroyed_ = true;
     c.onDestroy();
-    auto it = std::find(components_.rbegin(), components_.rend(), &c);
-    if (it != components_.rend()) *it = nullptr;
+    for (std::vector<Component*>* list : {&components_, &fixedUpdaters_, &updaters_, &lateUpdaters_}) {
+        auto it = std::find(list->rbegin(), list->rend(), &c);
+        if (it != list->rend()) *it = nullptr;
+    }
     componentsDirty_ = true;
 }
 
 void Engine::compactComponents() {
     if (!componentsDirty_) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    for (std::vector<Component*>* list : {&components_, &fixedUpdaters_, &updaters_, &lateUpdaters_})
+        list->erase(std::remove(list->begin(), list->end(), nullptr), list->end());
     componentsDirty_ = false;
 }
 

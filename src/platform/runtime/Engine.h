@@ -105,7 +105,7 @@ public:
 private:
     void runStarts();
     template <class Fn>
-    void forEachActive(Fn fn);
+    void forEachActive(const std::vector<Component*>& list, Fn fn);
     void compactComponents();
 
     EngineConfig config_;
@@ -125,6 +125,8 @@ private:
     std::unique_ptr<Scene> scene_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed
+    // The components whose type has the hook, in creation order; null where destroyed.
+    std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
     std::vector<Ref<Component>> pendingStart_, startScratch_;
     std::vector<Ref<SceneObject>> batchRoots_;
     std::function<void()> drawHook_;

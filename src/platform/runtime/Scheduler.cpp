@@ -157,7 +157,10 @@ void Scheduler::resumeFrame() {
     // Delayed calls whose scaled delay has run out, earliest first, ties in scheduling order.
     ++depth_;
     const uint64_t phase = ++phase_;
+    // The list keeps its storage between frames (a nested pass gets its own).
     std::vector<size_t> due;
+    due.swap(dueScratch_);
+    due.clear();
     for (size_t i = 0; i < invokes_.size(); ++i)
         if (invokes_[i].ownerKey && invokes_[i].filedPhase < phase && now + kDueSlack >= invokes_[i].due)
             due.push_back(i);
@@ -176,6 +179,7 @@ void Scheduler::resumeFrame() {
         std::string method = std::move(inv.method);
         if (c) c->engine().callMethod(*c, method);
     }
+    due.swap(dueScratch_);
     --depth_;
     sweepIfIdle();
 }

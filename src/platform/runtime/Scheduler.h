@@ -62,6 +62,7 @@ private:
     const Time& time_;
     std::vector<Entry> seqs_;
     std::vector<Invoke> invokes_;
+    std::vector<size_t> dueScratch_;
     uint64_t nextOrder_ = 0;
     uint64_t phase_ = 0;
     int depth_ = 0;

@@ -125,6 +125,7 @@ template <class T, class... Args>
 T& SceneObject::addComponent(Args&&... args) {
     auto c = std::make_unique<T>(*this, std::forward<Args>(args)...);
     T& ref = *c;
+    c->hooks_ = Component::hooksOf<T>();
     adoptComponent(std::move(c));
     return ref;
 }
