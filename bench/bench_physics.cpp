@@ -157,6 +157,7 @@ struct BareCourt {
     };
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
+    ClosedFormSphereBox closedForm{dispatcher};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     NoPredictive world{&dispatcher, &broadphase, &solver, &config};

@@ -1,5 +1,6 @@
 #include "platform/physics/BulletWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
 
 #include <algorithm>
@@ -102,6 +103,12 @@ public:
 BulletWorld::BulletWorld(Engine&) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    // A ball against the floor, a wall or the backboard has a closed-form answer; the general
+    // convex test (GJK and EPA) it would otherwise get costs several times more.
+    sphereBox_.m_swapped = false;
+    boxSphere_.m_swapped = true;
+    dispatcher_->registerCollisionCreateFunc(SPHERE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, &sphereBox_);
+    dispatcher_->registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE, &boxSphere_);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
     solver_ = std::make_unique<ReservedSolver>();
     world_ = std::make_unique<DynamicsWorld>(*this, dispatcher_.get(), broadphase_.get(), solver_.get(), config_.get());

@@ -8,6 +8,7 @@
 // object's pose. Any change to what a group is made of tears its Bullet objects down at once
 // (so Bullet never points at a dead component) and the group is rebuilt at the next step or
 // ray cast.
+#include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -116,6 +117,7 @@ private:
     Vec3 pointVelocity(const btCollisionObject* o, const btVector3& p) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    btSphereBoxCollisionAlgorithm::CreateFunc sphereBox_, boxSphere_;  // outlive the dispatcher
     std::unique_ptr<btCollisionDispatcher> dispatcher_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
