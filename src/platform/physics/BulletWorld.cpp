@@ -355,14 +355,20 @@ void BulletWorld::wake(RigidBody::Backend& b) {
     if (b.dynamic && !b.body->isActive()) b.body->activate(true);
 }
 
-void BulletWorld::wakeBodiesNear(const btCollisionObject& moved) {
-    const btBroadphaseProxy* p = moved.getBroadphaseHandle();
-    if (!p) return;
+void BulletWorld::wakeBodiesNear(const PhysicsGroup& moved) {
+    // Most steps every ball is awake: the sleeping ones are few and each is tested once.
     for (PhysicsGroup* g : bodies_) {
         btRigidBody& body = *g->body->body;
-        if (body.isActive() || !body.getBroadphaseHandle()) continue;
+        if (body.isActive() || !body.getBroadphaseHandle() || g == &moved) continue;
         const btBroadphaseProxy* q = body.getBroadphaseHandle();
-        if (TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax)) body.activate(true);
+        auto touches = [&](const btCollisionObject& o) {
+            const btBroadphaseProxy* p = o.getBroadphaseHandle();
+            return p && TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax);
+        };
+        bool near = moved.body && !moved.body->dynamic && touches(*moved.body->body);
+        for (size_t i = 0; i < moved.parts.size() && !near; ++i)
+            near = moved.parts[i]->object && touches(*moved.parts[i]->object);
+        if (near) body.activate(true);
     }
 }
 
@@ -378,15 +384,14 @@ void BulletWorld::place(PhysicsGroup& g) {
         p->object->setWorldTransform(t);
         p->object->setInterpolationWorldTransform(t);
         world_->updateSingleAabb(p->object.get());
-        wakeBodiesNear(*p->object);  // a sleeping ball would not notice being pushed
     }
     if (g.body) {
         btRigidBody& body = *g.body->body;
         body.setCenterOfMassTransform(poseOf(pos, rot));
         world_->updateSingleAabb(&body);
         if (g.body->dynamic) body.activate(true);
-        else wakeBodiesNear(body);
     }
+    wakeBodiesNear(g);  // a sleeping ball would not notice being pushed
     g.syncedPose = o.poseVersion();
 }
 

@@ -106,7 +106,8 @@ private:
     void buildBody(PhysicsGroup& g, const btTransform& pose);
     void place(PhysicsGroup& g);
     void placeTriggersOfBody(PhysicsGroup& g);
-    void wakeBodiesNear(const btCollisionObject& moved);
+    // Wakes sleeping bodies whose bounds touch the group's static or kinematic parts.
+    void wakeBodiesNear(const PhysicsGroup& moved);
     // Builds what is missing and applies poses the scene changed (moves and teleports).
     void flush();
     void writeBack();
