@@ -16,7 +16,34 @@ constexpr float kTwoPi = 6.2831853f;
 
 using Samples = std::vector<float>;
 
-Samples silence(float seconds) { return Samples(static_cast<size_t>(seconds * kRate), 0.0f); }
+size_t frames(float seconds) { return static_cast<size_t>(seconds * kRate); }
+Samples silence(float seconds) { return Samples(frames(seconds), 0.0f); }
+
+// A sine by rotation instead of a sin per sample: (c, s) turns by the step angle each sample.
+// Kept in double, the turn stays on the unit circle to far below a float's step over a clip.
+struct Oscillator {
+    double c = 1, s = 0, dc, ds;
+    explicit Oscillator(double hz) : dc(std::cos(kTwoPiD * hz / kRate)), ds(std::sin(kTwoPiD * hz / kRate)) {}
+    float next() {  // sin at this sample, then one sample on
+        const float v = float(s);
+        const double nc = c * dc - s * ds;
+        s = s * dc + c * ds;
+        c = nc;
+        return v;
+    }
+    static constexpr double kTwoPiD = 6.283185307179586;
+};
+
+// exp(-t / tau) sample by sample, by one multiplication each.
+struct Decay {
+    double v = 1, k;
+    explicit Decay(double tau) : k(std::exp(-1.0 / (tau * kRate))) {}
+    float next() {
+        const float out = float(v);
+        v *= k;
+        return out;
+    }
+};
 
 float midi(float note) { return 440.0f * std::exp2((note - 69) / 12); }
 
@@ -47,6 +74,10 @@ void tone(Samples& out, float start, float dur, float hz, float level, const Par
     const size_t n = out.size();
     const size_t first = static_cast<size_t>(start * kRate);
     const size_t len = static_cast<size_t>((dur + tail * 4) * kRate);
+    std::vector<Oscillator> osc;
+    osc.reserve(partials.size());
+    for (auto [ratio, lv] : partials) osc.emplace_back(double(hz) * ratio);
+    Decay held(1 / 1.5), released(tail);  // every note fades a little while held
     for (size_t i = 0; i < len; ++i) {
         size_t idx = first + i;
         if (idx >= n) {
@@ -55,10 +86,10 @@ void tone(Samples& out, float start, float dur, float hz, float level, const Par
         }
         const float t = float(i) / kRate;
         float env = t < attack ? t / attack : 1.0f;
-        if (t > dur) env *= std::exp(-(t - dur) / tail);
-        env *= std::exp(-t * 1.5f);  // every note fades a little while held
+        if (t > dur) env *= released.next();
+        env *= held.next();
         float v = 0;
-        for (auto [ratio, lv] : partials) v += lv * std::sin(kTwoPi * hz * ratio * t);
+        for (size_t p = 0; p < osc.size(); ++p) v += partials[p].second * osc[p].next();
         out[idx] += level * env * v;
     }
 }
@@ -130,11 +161,17 @@ Samples rim() {
                                     {6.63f, 0.25f, 0.07f}, {9.38f, 0.15f, 0.04f}};
     constexpr float base = 610;
     Noise rng{0x85EBCA6Bu};
+    std::vector<Oscillator> osc;
+    std::vector<Decay> fade;
+    for (const Partial& p : partials) {
+        osc.emplace_back(double(base) * p.ratio);
+        fade.emplace_back(p.decay);
+    }
+    Decay hit(0.004);
     for (size_t i = 0; i < s.size(); ++i) {
-        const float t = float(i) / kRate;
         float v = 0;
-        for (const Partial& p : partials) v += p.level * std::exp(-t / p.decay) * std::sin(kTwoPi * base * p.ratio * t);
-        v += 0.3f * rng.next() * std::exp(-t / 0.004f);
+        for (size_t k = 0; k < osc.size(); ++k) v += partials[k].level * fade[k].next() * osc[k].next();
+        v += 0.3f * rng.next() * hit.next();
         s[i] = v;
     }
     normalize(s, 0.7f);
@@ -251,17 +288,22 @@ Samples music() {
     return s;
 }
 
+
+// Each clip's length, so the clips can be made when first needed (a test holds each length to
+// what its synthesis makes: change both together).
+struct ClipDef {
+    const char* name;
+    float seconds;
+    Samples (*synth)();
+};
+constexpr ClipDef kClips[] = {{"net", 0.45f, net},           {"bounce", 0.3f, bounce},     {"rim", 0.8f, rim},
+                              {"gameover", 2.7f, gameover}, {"levelup", 1.4f, levelup},   {"bonus", 2.3f, bonus},
+                              {"lastshot", 0.9f, lastshot}, {"music", 8 * 0.5f, music}};
+
 }  // namespace
 
 void addGameSounds(AudioSystem& audio) {
-    audio.addClip("net", kRate, net());
-    audio.addClip("bounce", kRate, bounce());
-    audio.addClip("rim", kRate, rim());
-    audio.addClip("gameover", kRate, gameover());
-    audio.addClip("levelup", kRate, levelup());
-    audio.addClip("bonus", kRate, bonus());
-    audio.addClip("lastshot", kRate, lastshot());
-    audio.addClip("music", kRate, music());
+    for (const ClipDef& c : kClips) audio.addClip(c.name, kRate, frames(c.seconds), c.synth);
 }
 
 }  // namespace swish

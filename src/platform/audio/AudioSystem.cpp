@@ -11,11 +11,28 @@ namespace swish {
 
 AudioSystem::AudioSystem(Engine& e) : engine_(e) {}
 
-AudioSystem::~AudioSystem() = default;
+AudioSystem::~AudioSystem() { stopWarming(); }
+
+void AudioSystem::stopWarming() {
+    if (!warm_.joinable()) return;
+    stopWarm_ = true;
+    warm_.join();
+    stopWarm_ = false;
+}
 
 AudioClip& AudioSystem::addClip(std::string name, int sampleRate, std::vector<float> samples) {
-    auto c = std::make_unique<AudioClip>(engine_.objects(), name, sampleRate, std::move(samples));
+    return insert(std::make_unique<AudioClip>(engine_.objects(), std::move(name), sampleRate, std::move(samples)));
+}
+
+AudioClip& AudioSystem::addClip(std::string name, int sampleRate, size_t frames,
+                                std::function<std::vector<float>()> synth) {
+    return insert(std::make_unique<AudioClip>(engine_.objects(), std::move(name), sampleRate, frames, std::move(synth)));
+}
+
+AudioClip& AudioSystem::insert(std::unique_ptr<AudioClip> c) {
+    stopWarming();  // the warming thread must not hold a clip that is replaced
     AudioClip& ref = *c;
+    const std::string& name = ref.name();
     // A clip added again under its name replaces the old one (references to it go absent).
     for (auto& existing : clips_)
         if (existing->name() == name) {
@@ -37,6 +54,16 @@ void AudioSystem::setOutput(std::unique_ptr<AudioOutput> out) {
     for (AudioSource* s : playing_)
         if (s) s->voice_ = 0;
     output_ = std::move(out);
+    stopWarming();
+    if (!output_) return;
+    std::vector<const AudioClip*> clips;
+    for (auto& c : clips_) clips.push_back(c.get());
+    warm_ = std::thread([this, clips = std::move(clips)] {
+        for (const AudioClip* c : clips) {
+            if (stopWarm_) return;
+            c->samples();
+        }
+    });
 }
 
 void AudioSystem::update() {

@@ -101,7 +101,12 @@ public:
 }  // namespace
 
 BulletWorld::BulletWorld(Engine&) {
-    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4,096 contact manifolds and algorithms, megabytes that are
+    // written through at start-up; a court has a few dozen pairs at most.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config_ = std::make_unique<btDefaultCollisionConfiguration>(pools);
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     // A ball against the floor, a wall or the backboard has a closed-form answer; the general
     // convex test (GJK and EPA) it would otherwise get costs several times more.

@@ -37,6 +37,8 @@ TEST(GameSounds, EveryClipIsThereShortAudibleAndTheSameEachRun) {
         EXPECT_GT(peak, 0.3f) << c.name;
         EXPECT_GT(std::sqrt(energy / double(clip->samples().size())), 0.01) << c.name;
         EXPECT_EQ(clip->samples(), b->audio().clip(c.name)->samples()) << c.name;
+        // The length given up front (playback times by it) is the length the synthesis makes.
+        EXPECT_EQ(clip->samples().size(), clip->frameCount()) << c.name;
     }
 }
 
