@@ -271,13 +271,33 @@ private:
         constexpr int kFirst = 2, kLast = 24;
         constexpr std::array<float, 3> kGuessY{0.55f, 0.75f, 0.9f};
         constexpr size_t kAims = size_t(kLast - kFirst + 1) * kGuessY.size();
-        std::array<std::optional<AimResult>, kAims> results;
         std::array<float, kAims> speeds;
         for (size_t i = 0; i < kAims; ++i)
             speeds[i] = shotSpeedForHold(static_cast<float>(kFirst + int(i / kGuessY.size())) * dt);
-        pool_.run(kAims, [&](size_t i) {
-            results[i] = aimAt(problem, speeds[i], ringScreen.x, kGuessY[i % kGuessY.size()] * screen.y);
-        });
+        // Short holds all give the top speed: an aim already made for the same speed and guess
+        // is the same aim, made once.
+        std::array<size_t, kAims> sameAs;
+        std::vector<size_t> distinct;
+        for (size_t i = 0; i < kAims; ++i) {
+            sameAs[i] = i;
+            for (size_t j = i % kGuessY.size(); j < i; j += kGuessY.size())
+                if (speeds[j] == speeds[i]) {
+                    sameAs[i] = sameAs[j];
+                    break;
+                }
+            if (sameAs[i] == i) distinct.push_back(i);
+        }
+        // The task owns copies of what it reads: a late worker may outlive this call.
+        const auto shared = std::make_shared<const AimProblem>(problem);
+        const float gx = ringScreen.x, height = screen.y;
+        const std::vector<std::optional<AimResult>> made = pool_.map<std::optional<AimResult>>(
+            distinct.size(), [shared, speeds, distinct, gx, height, kGuessY](size_t k) {
+                const size_t i = distinct[k];
+                return aimAt(*shared, speeds[i], gx, kGuessY[i % kGuessY.size()] * height);
+            });
+        std::array<std::optional<AimResult>, kAims> results;
+        for (size_t k = 0; k < distinct.size(); ++k) results[distinct[k]] = made[k];
+        for (size_t i = 0; i < kAims; ++i) results[i] = results[sameAs[i]];
         Plan best;
         float bestEntry = -1;
         for (size_t i = 0; i < kAims; ++i) {

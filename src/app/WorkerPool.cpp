@@ -23,40 +23,45 @@ unsigned WorkerPool::sizeForMachine(unsigned cap) {
     return std::min(cap, cores > 1 ? cores - 1 : 0u);
 }
 
-void WorkerPool::drain(std::unique_lock<std::mutex>& lock) {
-    while (job_ && next_ < count_) {
-        const size_t i = next_++;
-        const std::function<void(size_t)>& fn = *job_;
-        lock.unlock();
-        fn(i);
-        lock.lock();
-        if (++finished_ == count_) done_.notify_all();
-    }
-}
-
 void WorkerPool::work() {
-    std::unique_lock<std::mutex> lock(mutex_);
-    uint64_t seen = generation_;
+    uint64_t seen = 0;
     for (;;) {
-        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
-        if (stop_) return;
-        seen = generation_;
-        drain(lock);
+        std::shared_ptr<Job> job;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            wake_.wait(lock, [&] { return stop_ || (job_ && generation_ != seen); });
+            if (stop_) return;
+            seen = generation_;
+            job = job_;
+        }
+        // The job stays alive while this worker holds it, even after its caller moved on.
+        for (size_t i; (i = job->next.fetch_add(1)) < job->n;) job->compute(i);
     }
 }
 
-void WorkerPool::run(size_t n, const std::function<void(size_t)>& fn) {
-    if (n == 0) return;
-    std::unique_lock<std::mutex> lock(mutex_);
-    job_ = &fn;
-    next_ = 0;
-    count_ = n;
-    finished_ = 0;
-    ++generation_;
-    if (!workers_.empty()) wake_.notify_all();
-    drain(lock);
-    done_.wait(lock, [&] { return finished_ == count_; });
-    job_ = nullptr;
+void WorkerPool::post(const std::shared_ptr<Job>& job) {
+    if (workers_.empty()) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        job_ = job;
+        ++generation_;
+    }
+    wake_.notify_all();
+}
+
+void WorkerPool::help(Job& job) {
+    for (size_t i; (i = job.next.fetch_add(1)) < job.n;) job.compute(i);
+    for (size_t i = 0; i < job.n; ++i)
+        if (job.state[i].load(std::memory_order_acquire) == Job::kPending) job.compute(i);
+    // Only a result being stored elsewhere can be missing now.
+    for (size_t i = 0; i < job.n; ++i)
+        while (job.state[i].load(std::memory_order_acquire) != Job::kDone) std::this_thread::yield();
+}
+
+void WorkerPool::retire() {
+    if (workers_.empty()) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_.reset();
 }
 
 }  // namespace swish
