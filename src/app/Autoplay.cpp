@@ -102,11 +102,13 @@ private:
 
 class Autoplay final : public FrameDriver {
 public:
-    // The pool starts here, not in the first planning frame.
+    // The pool starts here, and runs once, rather than in the first planning frame.
     Autoplay(float skill, uint64_t seed)
         : skill_(std::fmin(std::fmax(skill, 0.0f), 1.0f)),
           rng_(seed ^ 0xA5A5),
-          pool_(WorkerPool::sizeForMachine(4)) {}
+          pool_(WorkerPool::sizeForMachine(4)) {
+        pool_.map<int>(64, [](size_t i) { return int(i); });
+    }
 
     void beforeFrame(Engine& e) override {
         ++frame_;
