@@ -244,22 +244,22 @@ def ball_template(name, tag, color, max_velocity=9.0):
 # The canvas's shorter side is always 1080 units, so everything here fits a 1080-unit-wide
 # portrait canvas as well as the 1920-unit landscape one: three plates across the top, the
 # progress bar under them, the pause button under the bar at the right.
-TOP = -EDGE + 30
+TOP = -EDGE
 
 
 def hud_top_bar():
-    score = image("ScorePlate", (0, 1), (EDGE - 12, TOP), (300, 230), PLATE, radius=36, shadow=16,
+    score = image("ScorePlate", (0, 1), (EDGE, TOP), (290, 230), PLATE, radius=36, shadow=16,
                   pivot=(0, 1), children=[
                       text("ScoreCaption", "SCORE", (0.5, 1), (0, -34), (280, 50), font=36, color=HOT),
-                      text("ScoreText", "0", (0.5, 0.5), (0, 4), (280, 100), font=92, face="display"),
-                      text("BestText", "Best: 0", (0.5, 0), (0, 36), (280, 50), font=34, color=GOLD),
+                      text("ScoreText", "0", (0.5, 0.5), (0, 4), (270, 100), font=92, face="display"),
+                      text("BestText", "Best: 0", (0.5, 0), (0, 36), (270, 50), font=34, color=GOLD),
                   ])
     clock = image("TimePlate", (0.5, 1), (0, TOP), (320, 150), PLATE, radius=36, shadow=16, pivot=(0.5, 1),
                   children=[text("TimeText", "00:00", (0.5, 0.5), (0, 0), (300, 130), font=88, face="display")])
-    level = image("LevelPlate", (1, 1), (-EDGE + 12, TOP), (300, 230), PLATE, radius=36, shadow=16,
+    level = image("LevelPlate", (1, 1), (-EDGE, TOP), (290, 230), PLATE, radius=36, shadow=16,
                   pivot=(1, 1), children=[
-                      text("LevelText", "Level: 1", (0.5, 1), (0, -48), (280, 66), font=48),
-                      text("TargetText", "Target: 0", (0.5, 0.5), (0, -4), (280, 56), font=40, color=HOT),
+                      text("LevelText", "Level: 1", (0.5, 1), (0, -48), (270, 66), font=46),
+                      text("TargetText", "Target: 0", (0.5, 0.5), (0, -4), (270, 56), font=38, color=HOT),
                       # The level's own points towards its target.
                       image("ProgressTrack", (0.5, 0), (0, 40), (250, 22), [1, 1, 1, 0.18], radius=11,
                             extra={"ScoreProgress": {"fill": "ProgressFill"}},
@@ -268,7 +268,7 @@ def hud_top_bar():
                   ])
     fill = level["children"][2]["children"][0]["components"]["Image"]
     fill.update({"filled": True, "fillMethod": 0, "fillAmount": 0})
-    pause = button("OptionsButton", "II", (1, 1), (-EDGE + 12, TOP - 260), (TOUCH + 12, TOUCH + 12),
+    pause = button("OptionsButton", "II", (1, 1), (-EDGE, TOP - 260), (TOUCH + 12, TOUCH + 12),
                    "SoundOptions", "SoundOptions", "showoptionpanel", font=64, color=PLATE, pivot=(1, 1),
                    text_color=WHITE)
     return [score, clock, level, pause]
@@ -424,10 +424,10 @@ def menu_scene():
         text("Tagline", "Swipe the ball through the hoop", (0.5, 1), (0, -EDGE - 265), (1000, 70), font=48),
         text("BestText", "Best: 0", (0.5, 0), (0, EDGE + 225), (600, 70), font=50, color=GOLD,
              extra={"ShowBest": {}}),
-        button("PlayButton", "PLAY", (0.5, 0), (0, EDGE + 85), (440, 170), "PlayButton", "Play", "playgame",
+        button("PlayButton", "PLAY", (0.5, 0), (0, EDGE + 85), (400, 170), "PlayButton", "Play", "playgame",
                extra={"Play": {}}, font=96),
-        button("OptionsButton", "OPTIONS", (1, 0), (-EDGE + 12, EDGE - 12), (250, TOUCH + 6), "SoundOptions",
-               "SoundOptions", "showoptionpanel", font=52, color=PLATE, pivot=(1, 0), text_color=WHITE),
+        button("OptionsButton", "OPTIONS", (1, 0), (-EDGE, EDGE), (220, TOUCH + 6), "SoundOptions",
+               "SoundOptions", "showoptionpanel", font=44, color=PLATE, pivot=(1, 0), text_color=WHITE),
     ] + options_panel()
     objects = court_dressing(False) + [
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
