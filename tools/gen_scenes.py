@@ -144,7 +144,7 @@ def options_objects():
     return [
         obj("SoundOptions", {"SoundOptions": {"optionpanel": "OptionsPanel", "volumeSlider": "VolumeSlider",
                                               "musicSlider": "MusicSlider", "masterMixer": "MasterMixer"}}),
-        obj("Music", {"AudioSource": {"clip": "music", "loop": True, "playOnAwake": True, "volume": 0.55,
+        obj("Music", {"AudioSource": {"clip": "music", "loop": True, "playOnAwake": True, "volume": 0.42,
                                       "mixer": "MasterMixer", "group": "Music"}}),
     ]
 
