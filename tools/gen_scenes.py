@@ -279,7 +279,8 @@ def combo_badge():
     d = 250
     timer = image("ComboTimer", (0.5, 0.5), (0, 0), (d, d), COOL, radius=d / 2)
     timer["components"]["Image"].update({"filled": True, "fillMethod": 2, "fillAmount": 0})
-    return obj("ComboPanel", rect((1, 0.5), (-EDGE - d / 2, 40), (d, d)), active=False, children=[
+    # Left of the middle: clear of the pause button, the hoop and the resting ball.
+    return obj("ComboPanel", rect((0, 0.5), (EDGE + d / 2, -20), (d, d)), active=False, children=[
         image("ComboTrack", (0.5, 0.5), (0, 0), (d, d), PLATE, radius=d / 2, shadow=20),
         timer,
         image("ComboInner", (0.5, 0.5), (0, 0), (d - 44, d - 44), PANEL, radius=(d - 44) / 2),
