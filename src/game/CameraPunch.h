@@ -19,8 +19,8 @@ public:
     void start() override;
     void lateUpdate() override;
 
-    float degrees = 2.5f;   // narrowing of the second goal of a streak; each further goal adds one more
-    int32_t maxSteps = 4;   // the kick stops growing here
+    float degrees = 1.5f;   // narrowing of the second goal of a streak; each further goal adds one more
+    int32_t maxSteps = 3;   // the kick stops growing here
     float duration = 0.35f; // real seconds
 
     // The narrowing now, in degrees (0 when at rest).

@@ -81,7 +81,7 @@ TEST(Feedback, EachGoalPopsItsPointsRaisesThePitchPunchesCombosAndDucksTheMusic)
         EXPECT_EQ(fade->alpha, 1);
         EXPECT_LT(mixer->duckGain("Music"), 0.25f);
         EXPECT_EQ(mixer->duckGain("Sound"), 1);
-        if (g.punch) EXPECT_LT(cam->fieldOfView, fov - 1);
+        if (g.punch) EXPECT_LT(cam->fieldOfView, fov - 1.2f);
         else EXPECT_EQ(cam->fieldOfView, fov);
         EXPECT_NEAR(goalAudio->pitch, g.pitchAfter, 1e-5f);
         m.te.run(0.5f);
@@ -192,6 +192,36 @@ TEST(Feedback, EveryControlIsAtLeast48DpAndOnScreenInBothOrientations) {
                 EXPECT_LE(r.y + r.height, screen.y - 16 * dp) << what;
             }
             EXPECT_GE(controls, 3) << scene;
+        }
+    }
+}
+
+// The menu's hoop (backboard corners, rim and net) is in view and under none of the menu's
+// words and buttons, on a landscape and a portrait screen.
+TEST(Feedback, MenuKeepsTheHoopInViewAndClearOfTheTitleAndButtons) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        Match m("menu", screen);
+        Camera* cam = m.on<Camera>("MenuCamera");
+        ASSERT_NE(cam, nullptr);
+        std::vector<Vec3> hoop;
+        for (const auto& o : m.te->scene().objects()) {
+            const std::string& n = o->name();
+            if (n == "MenuBackboard") {
+                for (float x : {-0.5f, 0.5f})
+                    for (float y : {-0.5f, 0.5f}) hoop.push_back(o->transformPoint({x, y, -0.5f}));
+            } else if (n.rfind("MenuRim", 0) == 0 || n.rfind("MenuNet", 0) == 0) {
+                hoop.push_back(o->position());
+            }
+        }
+        ASSERT_GT(hoop.size(), 30u);
+        for (const char* name : {"Title", "Tagline", "PlayButton", "BestText", "OptionsButton"}) {
+            const Rect r = m.te->scene().find(name)->getComponent<RectTransform>()->screenRect();
+            for (Vec3 p : hoop) {
+                const Vec3 s = cam->worldToScreenPoint(p);
+                ASSERT_TRUE(s.z > 0 && s.x > 0 && s.y > 0 && s.x < screen.x && s.y < screen.y)
+                    << "hoop out of view at " << screen.x << "x" << screen.y;
+                EXPECT_FALSE(r.contains({s.x, s.y})) << name << " covers the hoop at " << screen.x << "x" << screen.y;
+            }
         }
     }
 }

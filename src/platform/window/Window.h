@@ -39,8 +39,9 @@ public:
     virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
     virtual Vec2 framebufferSize() const = 0;
     // Full screen on the window's monitor (the primary one), or back to the window it was.
-    virtual void setFullScreen(bool on) = 0;
-    virtual bool fullScreen() const = 0;
+    // A front end without windows to resize keeps the defaults.
+    virtual void setFullScreen(bool on) {}
+    virtual bool fullScreen() const { return false; }
 };
 
 // OpenAL output; nullptr and a message when there is no audio device.
