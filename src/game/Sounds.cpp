@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/audio/AudioSystem.h"
@@ -230,6 +232,29 @@ const float kTune[kBars][8] = {
     {79, 0, 77, 0, 74, 0, 71, 0},
 };
 
+// The phrase sounds the same notes many times over (a chord stab four times a bar): each
+// distinct note is made once and mixed in wherever it sounds, which keeps start-up short. The
+// sum is the same as making every note where it sounds.
+class Notes {
+public:
+    void add(Samples& s, float start, float dur, float hz, float level, const Partials& p, float attack, float tail) {
+        const Key k{dur, hz, level, &p, attack, tail};
+        auto it = made_.find(k);
+        if (it == made_.end()) {
+            Samples one(static_cast<size_t>((dur + tail * 4) * kRate), 0.0f);
+            tone(one, 0, dur, hz, level, p, attack, tail);
+            it = made_.emplace(k, std::move(one)).first;
+        }
+        const size_t n = s.size(), first = static_cast<size_t>(start * kRate);
+        const Samples& one = it->second;
+        for (size_t i = 0; i < one.size(); ++i) s[(first + i) % n] += one[i];
+    }
+
+private:
+    using Key = std::tuple<float, float, float, const Partials*, float, float>;
+    std::map<Key, Samples> made_;
+};
+
 enum class Section { A, A2, B, A3 };
 Section sectionOf(int bar) { return static_cast<Section>(bar / 4); }
 
@@ -282,7 +307,7 @@ void drums(Samples& s) {
     }
 }
 
-void harmony(Samples& s) {
+void harmony(Samples& s, Notes& notes) {
     for (int bar = 0; bar < kBars; ++bar) {
         const float t0 = float(bar) * kBar;
         const Chord& c = kChords[bar];
@@ -292,26 +317,26 @@ void harmony(Samples& s) {
         for (int e = 0; e < 8; ++e) {
             if (sec == Section::A && e % 2 == 1) continue;
             const float dur = sec == Section::A ? 0.4f : 0.18f;
-            tone(s, t0 + float(e) * kBeat * 0.5f, dur, midi(c.root + (sec == Section::A ? 0 : line[e])), 0.55f,
-                 kWarm, 0.005f, 0.05f, true);
+            notes.add(s, t0 + float(e) * kBeat * 0.5f, dur, midi(c.root + (sec == Section::A ? 0 : line[e])), 0.55f,
+                      kWarm, 0.005f, 0.05f);
         }
         if (sec == Section::B) {
             // Held chords under the rising tune.
-            for (float note : c.notes) tone(s, t0, kBar * 0.9f, midi(note), 0.09f, kWarm, 0.12f, 0.3f, true);
+            for (float note : c.notes) notes.add(s, t0, kBar * 0.9f, midi(note), 0.09f, kWarm, 0.12f, 0.3f);
         } else {
             for (int off = 0; off < 4; ++off)
                 for (float note : c.notes)
-                    tone(s, t0 + (float(off) + 0.5f) * kBeat, 0.08f, midi(note), 0.14f, kBright, 0.004f, 0.08f, true);
+                    notes.add(s, t0 + (float(off) + 0.5f) * kBeat, 0.08f, midi(note), 0.14f, kBright, 0.004f, 0.08f);
         }
     }
 }
 
-void tune(Samples& s) {
+void tune(Samples& s, Notes& notes) {
     for (int bar = 0; bar < kBars; ++bar)
         for (int e = 0; e < 8; ++e)
             if (const float note = kTune[bar][e]; note > 0)
-                tone(s, float(bar) * kBar + float(e) * kBeat * 0.5f, 0.16f, midi(note), 0.3f, kBright, 0.006f, 0.07f,
-                     true);
+                notes.add(s, float(bar) * kBar + float(e) * kBeat * 0.5f, 0.16f, midi(note), 0.3f, kBright, 0.006f,
+                          0.07f);
 }
 
 }  // namespace phrase
@@ -319,8 +344,9 @@ void tune(Samples& s) {
 Samples music() {
     Samples s = silence(phrase::kBars * phrase::kBar);
     phrase::drums(s);
-    phrase::harmony(s);
-    phrase::tune(s);
+    phrase::Notes notes;
+    phrase::harmony(s, notes);
+    phrase::tune(s, notes);
     normalize(s, 0.7f);
     return s;
 }
