@@ -279,6 +279,27 @@ TEST(HudLook, PortraitPhoneKeepsTheScoreLegibleAndFramesTheHoopAndTheBall) {
     EXPECT_TRUE(b.r > b.g && b.g > b.b && b.r > 120) << b.r << ", " << b.g << ", " << b.b;
 }
 
+// Frames are read back only for --screenshot: a window that was not asked to keep them draws
+// without the copy and says so when a screenshot is wanted anyway.
+TEST(HudLook, OnlyAWindowKeepingFramesReadsThemBack) {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run";
+    std::string error;
+    std::unique_ptr<Window> w;
+    for (int i = 0; i < 40 && !w; ++i) {
+        w = Window::open({160, 90, "swish no read-back"}, error);
+        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(w, nullptr) << error;
+    pinGlDriver();
+    test::TestEngine te;
+    te->setDrawHook([&] { w->draw(*te); });
+    w->pollEvents(*te);
+    te.step();
+    error.clear();
+    EXPECT_FALSE(w->saveScreenshot((std::filesystem::temp_directory_path() / "swish-never.png").string(), error));
+    EXPECT_NE(error.find("keeping frames"), std::string::npos) << error;
+}
+
 }  // namespace
 }  // namespace swish
 #endif
