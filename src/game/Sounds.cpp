@@ -398,7 +398,7 @@ struct ClipDef {
 };
 constexpr ClipDef kClips[] = {{"net", 0.45f, net},           {"bounce", 0.3f, bounce},     {"rim", 0.8f, rim},
                               {"gameover", 2.7f, gameover}, {"levelup", 1.4f, levelup},   {"bonus", 2.3f, bonus},
-                              {"lastshot", 0.9f, lastshot}, {"music", 8 * 0.5f, music}};
+                              {"lastshot", 0.9f, lastshot}, {"music", phrase::kBars * phrase::kBar, music}};
 
 }  // namespace
 
