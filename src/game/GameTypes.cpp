@@ -9,6 +9,7 @@ void registerGameComponents(ComponentRegistry& r) {
     registerShootingComponents(r);
     registerCourtComponents(r);
     registerMenusComponents(r);
+    registerEffectsComponents(r);
     r.add<ShowBest>("ShowBest");
 }
 }  // namespace swish
