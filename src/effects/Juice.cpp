@@ -83,6 +83,11 @@ std::string Juice::RegisterObject(Ref<EngineObject> aObject, std::source_locatio
     return registerAs(*o, functionName(aCaller.function_name()));
 }
 
+std::string Juice::RegisterObjectAs(Ref<EngineObject> aObject, std::string_view aOperation) {
+    EngineObject* o = aObject.get();
+    return o ? registerAs(*o, aOperation) : std::string();
+}
+
 bool Juice::ObjectRegistered(Ref<EngineObject> aObject, std::string_view aJuiceID) {
     EngineObject* o = aObject.get();
     return o && mJuiceObjects.has(*o, aJuiceID);

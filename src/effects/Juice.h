@@ -98,6 +98,8 @@ public:
     // Registers under the name of the calling function.
     std::string RegisterObject(Ref<EngineObject> aObject,
                                std::source_location aCaller = std::source_location::current());
+    // The same under a name given explicitly (what every effect operation does with its own).
+    std::string RegisterObjectAs(Ref<EngineObject> aObject, std::string_view aOperation);
     bool ObjectRegistered(Ref<EngineObject> aObject, std::string_view aJuiceID);
     bool DeregisterObject(Ref<EngineObject> aObject, std::string_view aJuiceID, Callback aCallback);
 
