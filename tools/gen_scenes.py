@@ -310,7 +310,7 @@ def game_scene():
 
     objects = court_dressing(True) + [
         holder, obj("CourtCenter", {}, position=centre), shooter] + points + [prop, anchor, gm, canvas] + \
-        options_objects()
+        options_objects() + juice_panels(hud)
     return {
         "mixers": [MIXER],
         "templates": [ball_template("BasketBall", "BasketBall", ORANGE),
@@ -329,11 +329,11 @@ def menu_scene():
         text("Tagline", "Swipe the ball through the hoop", (0.5, 0.5), (0, 80), (1400, 80), font=54),
         button("PlayButton", "Play", (0.5, 0.5), (0, -110), (520, 150), "PlayButton", "Play", "playgame",
                extra={"Play": {}}, font=72),
-        text("BestText", "Best: 0", (0.5, 0.5), (0, -260), (800, 80), font=54, extra={"ShowBest": {}}),
         button("OptionsButton", "Options", (1, 0), (-200, 90), (300, 100), "SoundOptions", "SoundOptions",
                "showoptionpanel", font=48),
         options_panel(),
     ]
+    hud = juice_menu(hud)
     objects = court_dressing(False) + [
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
             obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, BOARD_Z),
@@ -345,8 +345,56 @@ def menu_scene():
         obj("MenuCamera", {"Camera": {"fieldOfView": 60, "background": [0.50, 0.70, 0.92, 1]}},
             position=cam_pos, rotation=(pitch, yaw, 0)),
         obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud),
-    ] + options_objects()
+    ] + options_objects() + [juice_object()]
     return {"mixers": [MIXER], "objects": objects}
+
+
+# --- the effects toolkit where the player sees it ----------------------------------------
+# Kept apart from the layout above: these patch the authored labels by name and add their own.
+
+def juice_object():
+    return obj("Juice", {"Juice": {"debug": False}})
+
+
+def find_named(objects, name):
+    for o in objects:
+        if o["name"] == name:
+            return o
+        found = find_named(o.get("children", []), name)
+        if found:
+            return found
+    return None
+
+
+def juice_menu(hud):
+    """The title types itself out, the tagline pulses, the best score counts up beside its caption."""
+    find_named(hud, "Title")["components"]["TypeTitle"] = {"duration": 0.9}
+    tagline = find_named(hud, "Tagline")["components"]
+    tagline["CanvasGroup"] = {"alpha": 1}
+    tagline["PulseTagline"] = {"period": 2.4, "lowAlpha": 0.45, "highAlpha": 1}
+    hud.insert(3, text("BestCaption", "Best", (0.5, 0.5), (-70, -260), (240, 80), font=54, color=ACCENT, align=2))
+    hud.insert(4, text("BestValue", "0", (0.5, 0.5), (90, -260), (240, 80), font=60, align=0,
+                       extra={"CountBest": {"duration": 1.2}}))
+    return hud
+
+
+def juice_panels(hud):
+    """Each end-of-level panel shows the level's score counting up, its target, and a blinking new best."""
+    for panel, prefix in (("GameOverPanel", "GameOver"), ("LevelUpPanel", "LevelUp")):
+        find_named(hud, panel)["children"] += [
+            text(prefix + "Score", "0", (0.5, 0.5), (0, 30), (600, 110), font=96),
+            text(prefix + "Target", "Target 0", (0.5, 0.5), (0, -30), (600, 60), font=44, color=ACCENT),
+            obj(prefix + "NewBest", {**rect((0.5, 0.5), (0, 260), (800, 90)),
+                                     "Text": {"text": "NEW BEST!", "fontSize": 72, "color": ACCENT, "alignment": 1},
+                                     "CanvasGroup": {"alpha": 1}}, active=False),
+        ]
+    tally = obj("LevelTally", {"LevelTally": {
+        "game": "GameManager",
+        "gameoverPanel": "GameOverPanel", "gameoverScore": "GameOverScore", "gameoverTarget": "GameOverTarget",
+        "gameoverBest": "GameOverNewBest",
+        "levelupPanel": "LevelUpPanel", "levelupScore": "LevelUpScore", "levelupTarget": "LevelUpTarget",
+        "levelupBest": "LevelUpNewBest", "countSeconds": 1.2}})
+    return [juice_object(), tally]
 
 
 def write(name, scene):

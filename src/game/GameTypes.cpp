@@ -1,6 +1,5 @@
 #include "game/GameTypes.h"
 
-#include "menus/ShowBest.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
@@ -10,6 +9,5 @@ void registerGameComponents(ComponentRegistry& r) {
     registerCourtComponents(r);
     registerMenusComponents(r);
     registerEffectsComponents(r);
-    r.add<ShowBest>("ShowBest");
 }
 }  // namespace swish
