@@ -7,9 +7,8 @@
 //
 // The map does not exist until the first registration; until then every query and removal
 // finds nothing. An entry never holds an empty list. Entries of destroyed targets are not
-// purged: nothing can reach them again, and they go with the registry.
+// purged (nothing can reach them again); a new object in the same slot replaces its entry.
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -31,10 +30,17 @@ public:
     // entry and returns false (also false when there is no entry).
     bool remove(const EngineObject& obj, std::string_view id);
 
-    bool created() const { return map_.has_value(); }
-    size_t entryCount() const { return map_ ? map_->size() : 0; }
+    bool created() const { return created_; }
+    size_t entryCount() const { return entries_; }
 
 private:
+    // Objects of one engine share its table, so a slot names one object at a time and its
+    // generation tells it from the slot's later tenants: the registry is a flat array by slot.
+    // Objects of another table (unusual: another engine's) go to a map.
+    struct Entry {
+        uint32_t generation = 0;
+        std::vector<std::string> ids;  // empty: no entry
+    };
     struct Key {
         const ObjectTable* table;
         uint32_t slot, generation;
@@ -45,9 +51,18 @@ private:
             return std::hash<uint64_t>()((uint64_t(k.slot) << 32) ^ k.generation) ^ std::hash<const void*>()(k.table);
         }
     };
-    static Key keyOf(const EngineObject& o) { return {&o.objectTable(), o.slot(), o.generation()}; }
+    // The object's entry, or null; with `create`, made (empty) when there is none.
+    std::vector<std::string>* find(const EngineObject& o, bool create);
+    const std::vector<std::string>* find(const EngineObject& o) const {
+        return const_cast<EffectRegistry*>(this)->find(o, false);
+    }
+    void dropIfEmpty(const EngineObject& o, std::vector<std::string>& ids);
 
-    std::optional<std::unordered_map<Key, std::vector<std::string>, KeyHash>> map_;
+    bool created_ = false;
+    size_t entries_ = 0;
+    const ObjectTable* table_ = nullptr;
+    std::vector<Entry> bySlot_;
+    std::unordered_map<Key, std::vector<std::string>, KeyHash> others_;
 };
 
 }  // namespace swish

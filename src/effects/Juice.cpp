@@ -166,8 +166,11 @@ Sequence Juice::runEffect(Step step, std::string id, EffectArgs a) {
     float progress = 0;
     float elapsed = 0;
     if (step.setUp()) {
-        while (step.key() &&
-               (step.endless() || (ObjectRegistered(step.key(), testId) && progress < 1 && step.goOn()))) {
+        for (;;) {
+            // The continue test; the target stays valid until the next wait.
+            const EngineObject* target = step.key();
+            if (!target) break;
+            if (!step.endless() && !(mJuiceObjects.has(*target, testId) && progress < 1 && step.goOn())) break;
             StepState s{};
             if constexpr (rules.progress == Progress::Clock) {
                 float p = a.time > 0 ? (clockNow(a.scaled) - startTime) / a.time : 1.0f;
