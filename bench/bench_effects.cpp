@@ -4,7 +4,9 @@
 //
 //   build/rel/bench_effects --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true
 //       --benchmark_report_aggregates_only=true
-// The effects' own cost is the median of Frame/Effects minus the median of Frame/Bare.
+// The effects' cost is the median of Frame/Load:1 minus that of Frame/Load:0 (the same scene
+// without them); Frame/Load:2 shows how much of it is the scheduler's, resuming as many
+// sequences that do nothing.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,7 +22,17 @@ namespace {
 
 constexpr int kObjects = 5000;  // two effects each
 
-std::unique_ptr<Engine> scene(bool withEffects) {
+// The scheduler's share: sequences that only wait, as many and of the same two kinds.
+Sequence idleAtEndOfFrame() {
+    for (;;) co_await EndOfFrame{};
+}
+Sequence idleAfterPhysics() {
+    for (;;) co_await NextFixedStep{};
+}
+
+enum Load { kBare = 0, kEffects = 1, kIdleSequences = 2 };
+
+std::unique_ptr<Engine> scene(int load) {
     EngineConfig c;
     c.echoWarnings = false;
     auto e = std::make_unique<Engine>(c);
@@ -31,7 +43,13 @@ std::unique_ptr<Engine> scene(bool withEffects) {
         targets.emplace_back(&o, &o.addComponent<CanvasGroup>());
     }
     e->step(0.02f);
-    if (withEffects) {
+    if (load == kIdleSequences) {
+        for (int i = 0; i < kObjects; ++i) {
+            juice.startSequence(idleAfterPhysics());
+            juice.startSequence(idleAtEndOfFrame());
+        }
+    }
+    if (load == kEffects) {
         for (auto [o, g] : targets) {
             // Long enough never to finish while measured.
             juice.MoveTo(o, 1e6f, {10, 0, 0}, false, Juice::Curves::QuadEaseInOut());  // after each physics step
@@ -42,11 +60,12 @@ std::unique_ptr<Engine> scene(bool withEffects) {
 }
 
 void Frame(benchmark::State& state) {
-    auto e = scene(state.range(0) != 0);
+    const int load = static_cast<int>(state.range(0));
+    auto e = scene(load);
     for (auto _ : state) e->step(0.02f);  // one physics step a frame
-    state.SetLabel(state.range(0) ? "10000 effects" : "no effects");
+    state.SetLabel(load == kEffects ? "10000 effects" : load == kIdleSequences ? "10000 idle sequences" : "bare");
 }
-BENCHMARK(Frame)->ArgName("Effects")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Frame)->ArgName("Load")->Arg(kBare)->Arg(kEffects)->Arg(kIdleSequences)->Unit(benchmark::kMicrosecond);
 
 void PresetRead(benchmark::State& state) {
     for (auto _ : state) {

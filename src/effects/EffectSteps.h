@@ -60,21 +60,28 @@ inline void setPosition(SceneObject& o, bool local, Vec3 p) { local ? o.setLocal
 
 // A rectangle is its object's transform, so the object is the registry key of every effect on
 // it, the transform effects included.
+// key() checks the target and keeps it at hand: the steps write through that pointer until
+// their next wait, without looking the handle up again.
 struct RectStep : StepBase {
-    Ref<RectTransform> rect;
-    EngineObject* key() const {
-        RectTransform* r = rect.get();
-        return r ? &r->object() : nullptr;
+    Ref<RectTransform> ref;
+    RectTransform* rect = nullptr;
+    EngineObject* key() {
+        rect = ref.get();
+        return rect ? &rect->object() : nullptr;
     }
+    SceneObject& obj() const { return rect->object(); }
 };
 struct NodeStep : StepBase {
-    Ref<SceneObject> node;
-    EngineObject* key() const { return node.get(); }
+    Ref<SceneObject> ref;
+    SceneObject* node = nullptr;
+    EngineObject* key() { return node = ref.get(); }
+    SceneObject& obj() const { return *node; }
 };
 template <class T>
 struct ComponentStep : StepBase {
-    Ref<T> target;
-    EngineObject* key() const { return target.get(); }
+    Ref<T> ref;
+    T* target = nullptr;
+    EngineObject* key() { return target = ref.get(); }
 };
 
 // --- transform and layout ---------------------------------------------------------------
@@ -110,13 +117,13 @@ template <class Base>
 struct TurnStep : Base {
     Vec3 amount;
     Quat startRot, targetRot;
-    SceneObject& obj() const { return static_cast<SceneObject&>(*this->key()); }
     bool setUp() {
-        startRot = obj().rotation();
+        SceneObject& obj = this->obj();
+        startRot = obj.rotation();
         targetRot = startRot * Quat::euler(amount);
         return true;
     }
-    void apply(const StepState& s) { obj().setRotation(slerp(startRot, targetRot, s.factor)); }
+    void apply(const StepState& s) { this->obj().setRotation(slerp(startRot, targetRot, s.factor)); }
 };
 struct RotateRectStep : TurnStep<RectStep> {
     static constexpr EffectRules rules{.name = "RotateRect", .continuesOnAnyId = true};

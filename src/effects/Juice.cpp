@@ -165,7 +165,8 @@ Sequence Juice::runEffect(Step step, std::string id, EffectArgs a) {
     const float startTime = clockNow(a.scaled);
     float progress = 0;
     float elapsed = 0;
-    if (step.setUp()) {
+    // A deferred start may find its target gone already.
+    if (step.key() && step.setUp()) {
         for (;;) {
             // The continue test; the target stays valid until the next wait.
             const EngineObject* target = step.key();
@@ -197,14 +198,14 @@ Sequence Juice::runEffect(Step step, std::string id, EffectArgs a) {
 
 void Juice::Tween(RectTransform* aRect, float aTime, Vec2 aDistance, Curve aCurve, Callback aCallback) {
     TweenStep s;
-    s.rect = aRect;
+    s.ref = aRect;
     s.distance = aDistance;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
 
 void Juice::Stretch(RectTransform* aRect, float aTime, Vec2 aSize, Curve aCurve, Callback aCallback) {
     StretchStep s;
-    s.rect = aRect;
+    s.ref = aRect;
     s.size = aSize;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
@@ -212,7 +213,7 @@ void Juice::Stretch(RectTransform* aRect, float aTime, Vec2 aSize, Curve aCurve,
 void Juice::RotateRect(RectTransform* aRect, float aTime, Vec3 aRotationAmount, int32_t /*aDirection*/,
                        Curve aCurve, Callback aCallback) {
     RotateRectStep s;
-    s.rect = aRect;
+    s.ref = aRect;
     s.amount = aRotationAmount;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
@@ -220,14 +221,14 @@ void Juice::RotateRect(RectTransform* aRect, float aTime, Vec3 aRotationAmount, 
 void Juice::Rotate(SceneObject* aNode, float aTime, Vec3 aRotationAmount, int32_t /*aDirection*/, Curve aCurve,
                    Callback aCallback) {
     RotateStep s;
-    s.node = aNode;
+    s.ref = aNode;
     s.amount = aRotationAmount;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
 
 void Juice::MoveTo(SceneObject* aNode, float aTime, Vec3 aPos, bool aLocalPos, Curve aCurve, Callback aCallback) {
     MoveToStep s;
-    s.node = aNode;
+    s.ref = aNode;
     s.pos = aPos;
     s.local = aLocalPos;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
@@ -236,7 +237,7 @@ void Juice::MoveTo(SceneObject* aNode, float aTime, Vec3 aPos, bool aLocalPos, C
 void Juice::ApplyForce(SceneObject* aNode, float aTime, Vec3 aPos, bool aLocalPos, Curve aCurve,
                        Callback aCallback) {
     ApplyForceStep s;
-    s.node = aNode;
+    s.ref = aNode;
     s.pos = aPos;
     s.local = aLocalPos;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
@@ -244,7 +245,7 @@ void Juice::ApplyForce(SceneObject* aNode, float aTime, Vec3 aPos, bool aLocalPo
 
 void Juice::Scale(SceneObject* aNode, Vec3 aScale, float aTime, Curve aCurve, Callback aCallback) {
     ScaleStep s;
-    s.node = aNode;
+    s.ref = aNode;
     s.amount = aScale;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
@@ -252,7 +253,7 @@ void Juice::Scale(SceneObject* aNode, Vec3 aScale, float aTime, Curve aCurve, Ca
 void Juice::Spin(SceneObject* aNode, float aTime, float aSpeed, Vec3 aAxis, Curve aCurve, bool aScaledTime,
                  Callback aCallback) {
     SpinStep s;
-    s.node = aNode;
+    s.ref = aNode;
     s.speed = aSpeed;
     s.axis = aAxis;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback), aScaledTime));
@@ -261,7 +262,7 @@ void Juice::Spin(SceneObject* aNode, float aTime, float aSpeed, Vec3 aAxis, Curv
 void Juice::ResizeLayoutElement(LayoutElement* aElement, float aSize, float aTime, Curve aCurve,
                                 Callback aCallback) {
     ResizeStep s;
-    s.target = aElement;
+    s.ref = aElement;
     s.size = aSize;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
@@ -270,7 +271,7 @@ void Juice::ResizeLayoutElement(LayoutElement* aElement, float aSize, float aTim
 
 void Juice::MoveSlider(Slider* aSlider, float aTime, float aTargetValue, Curve aCurve, Callback aCallback) {
     SliderStep s;
-    s.target = aSlider;
+    s.ref = aSlider;
     s.value = aTargetValue;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
@@ -278,21 +279,21 @@ void Juice::MoveSlider(Slider* aSlider, float aTime, float aTargetValue, Curve a
 void Juice::LerpImageColor(Image* aImage, float aTime, Color aTarget, bool aScaledTime, Curve aCurve,
                            Callback aCallback) {
     ImageColorStep s;
-    s.target = aImage;
+    s.ref = aImage;
     s.color = aTarget;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback), aScaledTime));
 }
 
 void Juice::FillImage(Image* aImage, float aTime, float aTargetValue, Curve aCurve, Callback aCallback) {
     FillStep s;
-    s.target = aImage;
+    s.ref = aImage;
     s.value = aTargetValue;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
 
 void Juice::FadeGroup(CanvasGroup* aGroup, float aTime, float aTarget, bool aScaledTime, Callback aCallback) {
     GroupFadeStep s;
-    s.target = aGroup;
+    s.ref = aGroup;
     s.aTarget = aTarget;
     s.time = aTime;
     play(std::move(s), args(aTime, {}, std::move(aCallback), aScaledTime));
@@ -301,7 +302,7 @@ void Juice::FadeGroup(CanvasGroup* aGroup, float aTime, float aTarget, bool aSca
 void Juice::PulseGroup(CanvasGroup* aGroup, float aRepeatTime, float aLowAlpha, float aHighAlpha, bool aUp,
                        float aTime) {
     PulseStep s;
-    s.target = aGroup;
+    s.ref = aGroup;
     s.repeat = aRepeatTime;
     s.low = mathf::clamp01(aLowAlpha);
     s.high = mathf::clamp01(aHighAlpha);
@@ -342,7 +343,7 @@ void Juice::BlinkGroup(Ref<CanvasGroup> aGroup, int32_t aNumPulses, float aTimeB
 
 void Juice::FadeSprite(SpriteRenderer* aSprite, float aTime, float aTarget, bool aScaledTime, Callback aCallback) {
     SpriteFadeStep s;
-    s.target = aSprite;
+    s.ref = aSprite;
     s.aTarget = aTarget;
     s.time = aTime;
     play(std::move(s), args(aTime, {}, std::move(aCallback), aScaledTime));
@@ -351,7 +352,7 @@ void Juice::FadeSprite(SpriteRenderer* aSprite, float aTime, float aTarget, bool
 void Juice::LerpSpriteColor(SpriteRenderer* aSprite, float aTime, Color aTarget, bool aScaledTime, Curve aCurve,
                             Callback aCallback) {
     SpriteColorStep s;
-    s.target = aSprite;
+    s.ref = aSprite;
     s.color = aTarget;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback), aScaledTime));
 }
@@ -361,7 +362,7 @@ void Juice::LerpMaterialProptery(Material* aMaterial, float aTime, MaterialPrope
                                  bool aScaledTime, Curve aCurve, Callback aCallback, bool aAllowMultiple) {
     if (aAllowMultiple && ObjectRegistered(aMaterial, {})) return;
     MaterialStep s;
-    s.target = aMaterial;
+    s.ref = aMaterial;
     s.type = static_cast<int32_t>(aPropertyType);
     s.property = aPropertyName;
     s.color = aTargetColor;
@@ -371,7 +372,7 @@ void Juice::LerpMaterialProptery(Material* aMaterial, float aTime, MaterialPrope
 
 void Juice::FadeVolume(AudioSource* aSource, float aTime, float aVolume, Curve aCurve, Callback aCallback) {
     VolumeStep s;
-    s.target = aSource;
+    s.ref = aSource;
     s.volume = aVolume;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
 }
@@ -381,7 +382,7 @@ void Juice::FadeVolume(AudioSource* aSource, float aTime, float aVolume, Curve a
 void Juice::Typewriter(Text* aTextElement, std::string aText, float aTime, bool aReverse, Curve aCurve,
                        Callback aCallback) {
     TypewriterStep s;
-    s.target = aTextElement;
+    s.ref = aTextElement;
     s.text = Utf16Text(std::move(aText));
     s.reverse = aReverse;
     play(std::move(s), args(aTime, std::move(aCurve), std::move(aCallback)));
@@ -391,7 +392,7 @@ void Juice::NumberCounter(Text* aText, int32_t aStartingNumber, int32_t aModifie
                           bool aScaledTime, Callback aCallback) {
     if (aModifierNumber == 0) return;
     CounterStep s;
-    s.target = aText;
+    s.ref = aText;
     s.startNumber = aStartingNumber;
     s.endNumber = static_cast<int32_t>(static_cast<uint32_t>(aStartingNumber) + static_cast<uint32_t>(aModifierNumber));
     s.scale = std::move(aScale);

@@ -186,4 +186,12 @@ TEST_F(JuiceTest, NumberCounterOnRealTimeCountsOnAPausedScreen) {
     EXPECT_EQ(t.text(), "0");
 }
 
+TEST_F(JuiceTest, NumberCounterWhoseLabelGoesBeforeItsFirstStepEndsSilently) {
+    SceneObject& other = make("Other");
+    juice->NumberCounter(other.getComponent<Text>(), 0, 5, 1, {}, true, note("counter"));
+    destroy(other);
+    te.run(1.5f);
+    EXPECT_TRUE(calls.empty());
+}
+
 }  // namespace
