@@ -2,6 +2,7 @@
 // The effect operations as variations of Juice's one effect procedure: each step type names
 // its rules (data) and says how it reads its start values, how one step writes, and what its
 // own stop test and end value are. Juice::runEffect is the procedure itself.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -348,9 +349,11 @@ struct TypewriterStep : ComponentStep<Text> {
         return true;
     }
     void apply(const StepState& s) {
-        const int len = static_cast<int>(text.length());
-        // nearbyint rounds halves to the even neighbour (the default rounding mode).
-        int n = mathf::clamp(static_cast<int>(std::nearbyint(s.factor * static_cast<float>(len))), 0, len);
+        const float len = static_cast<float>(text.length());
+        // nearbyint rounds halves to the even neighbour (the default rounding mode); clamped
+        // as a float, so a wild curve value never reaches an integer conversion.
+        float n = std::nearbyint(s.factor * len);
+        n = n > 0 ? std::min(n, len) : 0;  // NaN: nothing shows
         if (reverse) n = len - n;
         target->setText(text.prefix(static_cast<size_t>(n)));
     }

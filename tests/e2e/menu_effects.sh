@@ -58,5 +58,15 @@ tally=$(texts LevelUpScore "$tmp/game.jsonl")
 # A fresh store: any score is a new best, announced by the blinking notice.
 
 
+# A level lost without a goal: the game-over panel shows 0 of its target and no new best.
+"$swish" --headless --scene game --frames 420 --settings "$tmp/lost.json" \
+    --set 'GameManager/GameMgr.targettime=[3,45,45,45,40,40,40,40,35,35]' \
+    --set 'GameManager/GameMgr.targetscore=[9,14,18,22,26,30,36,42,48,56]' \
+    --trace "$tmp/lost.jsonl" 2>"$tmp/lost.err" || { fail "lost run failed"; cat "$tmp/lost.err"; }
+grep -q '"obj":"GameOverPanel","on":true' "$tmp/lost.jsonl" || fail "the game-over panel never showed"
+[ "$(texts GameOverTarget "$tmp/lost.jsonl" | tail -1)" = "Target 9" ] || fail "the game-over target is not 9"
+[ -z "$(texts GameOverScore "$tmp/lost.jsonl")" ] || fail "a score was counted on a level without goals"
+grep -q '"obj":"GameOverNewBest","on":true' "$tmp/lost.jsonl" && fail "a new best was announced without one"
+
 [ $fails = 0 ] && echo "menu_effects: all passed"
 exit $fails
