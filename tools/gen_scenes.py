@@ -329,6 +329,7 @@ def menu_scene():
         text("Tagline", "Swipe the ball through the hoop", (0.5, 0.5), (0, 80), (1400, 80), font=54),
         button("PlayButton", "Play", (0.5, 0.5), (0, -110), (520, 150), "PlayButton", "Play", "playgame",
                extra={"Play": {}}, font=72),
+        text("BestText", "Best: 0", (0.5, 0.5), (0, -260), (800, 80), font=54, extra={"ShowBest": {}}),
         button("OptionsButton", "Options", (1, 0), (-200, 90), (300, 100), "SoundOptions", "SoundOptions",
                "showoptionpanel", font=48),
         options_panel(),
@@ -357,31 +358,39 @@ def juice_object():
 
 
 def find_named(objects, name):
+    """The object of that name in the tree, and the list that holds it."""
     for o in objects:
         if o["name"] == name:
-            return o
+            return o, objects
         found = find_named(o.get("children", []), name)
-        if found:
+        if found[0]:
             return found
-    return None
+    return None, None
 
 
 def juice_menu(hud):
     """The title types itself out, the tagline pulses, the best score counts up beside its caption."""
-    find_named(hud, "Title")["components"]["TypeTitle"] = {"duration": 0.9}
-    tagline = find_named(hud, "Tagline")["components"]
+    find_named(hud, "Title")[0]["components"]["TypeTitle"] = {"duration": 0.9}
+    tagline = find_named(hud, "Tagline")[0]["components"]
     tagline["CanvasGroup"] = {"alpha": 1}
     tagline["PulseTagline"] = {"period": 2.4, "lowAlpha": 0.45, "highAlpha": 1}
-    hud.insert(3, text("BestCaption", "Best", (0.5, 0.5), (-70, -260), (240, 80), font=54, color=ACCENT, align=2))
-    hud.insert(4, text("BestValue", "0", (0.5, 0.5), (90, -260), (240, 80), font=60, align=0,
-                       extra={"CountBest": {"duration": 1.2}}))
+    # The "Best: N" label gives its place to a caption and a number that counts.
+    best, holder = find_named(hud, "BestText")
+    r, t = best["components"]["RectTransform"], best["components"]["Text"]
+    (x, y), (w, h) = r["anchoredPosition"], r["sizeDelta"]
+    caption = text("BestCaption", "Best", r["anchorMin"], (x - w / 4 - 10, y), (w / 2, h), font=t["fontSize"],
+                   color=ACCENT, align=2)
+    value = text("BestValue", "0", r["anchorMin"], (x + w / 4 + 10, y), (w / 2, h), font=t["fontSize"] * 1.15,
+                 color=t.get("color", WHITE), align=0, extra={"CountBest": {"duration": 1.2}})
+    at = holder.index(best)
+    holder[at:at + 1] = [caption, value]
     return hud
 
 
 def juice_panels(hud):
     """Each end-of-level panel shows the level's score counting up, its target, and a blinking new best."""
     for panel, prefix in (("GameOverPanel", "GameOver"), ("LevelUpPanel", "LevelUp")):
-        find_named(hud, panel)["children"] += [
+        find_named(hud, panel)[0]["children"] += [
             text(prefix + "Score", "0", (0.5, 0.5), (0, 30), (600, 110), font=96),
             text(prefix + "Target", "Target 0", (0.5, 0.5), (0, -30), (600, 60), font=44, color=ACCENT),
             obj(prefix + "NewBest", {**rect((0.5, 0.5), (0, 260), (800, 90)),
