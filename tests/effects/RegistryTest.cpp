@@ -76,7 +76,8 @@ TEST_P(Deregister, FollowsItsRules) {
     SceneObject& bystander = make("Bystander");
     juice->RegisterObjectAs(&bystander, "Tween");
     for (const char* op : c.registered) ASSERT_NE(juice->RegisterObjectAs(target, op), "");
-    auto idOf = [&](const char* op) { return *op ? EffectRegistry::makeId(op, target->instanceId()) : std::string(); };
+    const int32_t targetId = target->instanceId();
+    auto idOf = [&](const char* op) { return *op ? EffectRegistry::makeId(op, targetId) : std::string(); };
     Ref<SceneObject> t = target;
     if (c.destroyTarget) destroy(*target);
     EXPECT_EQ(juice->DeregisterObject(t, idOf(c.remove), note("cb")), c.result);
