@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <cstdint>
 #include <vector>
 
 #include "platform/scene/Asset.h"
@@ -34,17 +36,19 @@ public:
     static float dbToGain(float db);
 
 private:
+    static constexpr size_t kNone = SIZE_MAX;
     struct Group {
-        std::string name, parent;
+        std::string name;
+        size_t parent = kNone;  // index in groups_; parents come first
         float db = 0;
     };
-    struct Param {
-        std::string name, group;
-    };
     const Group* group(std::string_view n) const;
+    size_t indexOf(std::string_view n) const;
     Engine& engine_;
     std::vector<Group> groups_;
-    std::vector<Param> params_;
+    std::unordered_map<std::string, size_t> groupIndex_;
+    std::unordered_map<std::string, size_t> params_;  // parameter -> group index
+    size_t master_ = kNone;                           // the first root group
 };
 
 }  // namespace swish
