@@ -217,9 +217,11 @@ void Engine::endActivationBatch() {
     // A subtree is refreshed once, from its topmost object in the batch: a chain built object
     // by object would otherwise be walked once per link.
     std::unordered_set<const SceneObject*> queued;
+    queued.reserve(roots.size());
     for (auto& r : roots)
         if (SceneObject* o = r.get()) queued.insert(o);
     std::unordered_set<const SceneObject*> done;
+    done.reserve(roots.size());
     for (auto& r : roots) {
         SceneObject* o = r.get();
         if (!o || !done.insert(o).second) continue;

@@ -52,10 +52,8 @@ public:
     bool end_array() override { return close(); }
 
     bool key(string_t& k) override {
-        if (!keys_.back().insert(k).second) {
-            std::string path;
-            for (auto& s : segments_) path += s;
-            error_ = dataError(file_, path + jsonPointerKey(k), "duplicate key '" + k + "'");
+        if (!isNewKey(k)) {
+            error_ = dataError(file_, openPath() + jsonPointerKey(k), "duplicate key '" + k + "'");
             return false;
         }
         key_ = std::move(k);
@@ -78,44 +76,66 @@ public:
     }
 
 private:
+    // Objects this small are searched for a duplicate; larger ones keep a set of their keys.
+    static constexpr size_t kScanKeys = 16;
+
+    bool isNewKey(const std::string& k) {
+        const auto& members = stack_.back()->get_ref<const ordered_json::object_t&>();
+        auto& seen = keys_.back();
+        if (members.size() < kScanKeys) {
+            for (auto& m : members)
+                if (m.first == k) return false;
+            return true;
+        }
+        if (seen.empty())
+            for (auto& m : members) seen.insert(m.first);
+        return seen.insert(k).second;
+    }
+
+    // The JSON pointer of the innermost open container. Only the last member of each open
+    // container is still being read, so the path is read off the stack when it is needed.
+    std::string openPath() const {
+        std::string path;
+        for (size_t i = 1; i < stack_.size(); ++i) {
+            const ordered_json& outer = *stack_[i - 1];
+            if (outer.is_array()) path += jsonPointerIndex(outer.size() - 1);
+            else path += jsonPointerKey(outer.get_ref<const ordered_json::object_t&>().back().first);
+        }
+        return path;
+    }
+
     // Places a value where the parser is and returns it.
-    ordered_json* place(ordered_json v, std::string& segment) {
+    ordered_json* place(ordered_json&& v) {
         if (stack_.empty()) {
             root_ = std::move(v);
             return &root_;
         }
         ordered_json& top = *stack_.back();
         if (top.is_array()) {
-            segment = jsonPointerIndex(top.size());
-            top.push_back(std::move(v));
+            top.get_ref<ordered_json::array_t&>().push_back(std::move(v));
             return &top.back();
         }
-        segment = jsonPointerKey(key_);
         // The key is new (checked in key()): appended directly, as operator[] would search.
         auto& members = top.get_ref<ordered_json::object_t&>();
         members.emplace_back(std::move(key_), std::move(v));
         return &members.back().second;
     }
-    bool put(ordered_json v) {
-        std::string unused;
-        place(std::move(v), unused);
+    template <class V>
+    bool put(V&& v) {
+        place(ordered_json(std::forward<V>(v)));
         return true;
     }
-    bool open(ordered_json v) {
+    bool open(ordered_json&& v) {
         if (stack_.size() >= kMaxJsonDepth) {
             tooDeep_ = true;
             return false;
         }
-        std::string segment;
-        ordered_json* p = place(std::move(v), segment);
-        stack_.push_back(p);  // only the top container grows, so pointers below stay valid
-        segments_.push_back(std::move(segment));
+        stack_.push_back(place(std::move(v)));  // only the top container grows, so pointers below stay valid
         keys_.emplace_back();
         return true;
     }
     bool close() {
         stack_.pop_back();
-        segments_.pop_back();
         keys_.pop_back();
         return true;
     }
@@ -125,8 +145,7 @@ private:
     ordered_json& root_;
     std::string& error_;
     std::vector<ordered_json*> stack_;
-    std::vector<std::string> segments_;
-    std::vector<std::unordered_set<std::string>> keys_;  // of each open object, for duplicates
+    std::vector<std::unordered_set<std::string>> keys_;  // of each open object, once it is large
     std::string key_;
     bool tooDeep_ = false;
 };
