@@ -33,6 +33,14 @@ expect 0 "" "${run[@]}" --assets "$fx" --scene title --frames 10
 expect 0 "" "${run[@]}" --frames 10
 expect 0 "" "${run[@]}" --assets "$fx" --scene arena --seconds 0.5 --set 'Score/Text.text="9"'
 
+# A settings path that is not a regular file is left alone (a pipe must not even block the
+# start); the run goes on with its settings in memory and exits as usual.
+mkfifo "$tmp/pipe.json"
+mkdir "$tmp/folder.json"
+expect 0 "$tmp/pipe.json is a named pipe" "$swish" --headless --settings "$tmp/pipe.json" --frames 5
+expect 0 "$tmp/folder.json is a folder" "$swish" --headless --settings "$tmp/folder.json" --frames 5
+[[ -p "$tmp/pipe.json" && -d "$tmp/folder.json" ]] || { echo "FAIL: the settings path was replaced"; fails=$((fails + 1)); }
+
 # Bad command lines name the option.
 expect 2 "--bogus" "${run[@]}" --bogus
 expect 2 "--frames: expected a whole number" "${run[@]}" --frames ten
