@@ -2,11 +2,11 @@
 // A mixer: a tree of groups, each with a volume in decibels, and parameters exposed by name
 // that drive a group's volume. -inf dB is silence. A source routed to a group is heard at the
 // product of the gains from that group up to the root.
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <cstdint>
 #include <vector>
 
 #include "platform/scene/Asset.h"
