@@ -61,8 +61,31 @@ bool AudioMixer::getFloat(std::string_view param, float& db) const {
 float AudioMixer::groupGain(std::string_view n) const {
     float gain = 1;
     // Parents come before their children, so walking up always ends.
-    for (const Group* g = group(n); g; g = g->parent == kNone ? nullptr : &groups_[g->parent]) gain *= dbToGain(g->db);
+    for (const Group* g = group(n); g; g = g->parent == kNone ? nullptr : &groups_[g->parent]) gain *= dbToGain(g->db) * duckGainOf(*g);
     return gain;
+}
+
+void AudioMixer::duck(std::string_view n, float db, float hold, float release) {
+    const size_t i = indexOf(n);
+    if (i == kNone) return;
+    Group& g = groups_[i];
+    g.duckDb = db < 0 ? db : 0;
+    g.duckHold = hold > 0 ? hold : 0;
+    g.duckRelease = release > 0 ? release : 0;
+    g.duckAt = engine_.time().realtimeAsDouble();
+}
+
+float AudioMixer::duckGain(std::string_view n) const {
+    const size_t i = indexOf(n);
+    return i == kNone ? 1 : duckGainOf(groups_[i]);
+}
+
+float AudioMixer::duckGainOf(const Group& g) const {
+    if (g.duckAt < 0 || g.duckDb >= 0) return 1;
+    const float t = float(engine_.time().realtimeAsDouble() - g.duckAt) - g.duckHold;
+    if (t <= 0) return dbToGain(g.duckDb);
+    if (t >= g.duckRelease) return 1;
+    return dbToGain(g.duckDb * (1 - t / g.duckRelease));
 }
 
 float AudioMixer::dbToGain(float db) {
