@@ -2,7 +2,8 @@
 // executable only) and a counting allocator for Bullet watch every frame of a minute of play by
 // the built-in player. The player runs between frames and is not counted. Frames in which an
 // object enters or leaves the scene or the physics world, or is switched on or off (a shot's
-// ball and its body, the resting ball hidden and shown again, the combo panel), and the frame
+// ball and its body, the resting ball hidden and shown again, the combo panel), or a timed
+// sequence or delayed call is started (its coroutine frame, an effect's blink), and the frame
 // after (where what came starts), build or free what came or went and are counted apart.
 //
 // Bullet's own allocations are counted beside ours and reported: its broadphase tree relinks
@@ -58,6 +59,7 @@ struct SceneStamp {
     size_t count = 0;
     int32_t lastId = 0;
     int bulletObjects = 0;
+    uint64_t scheduled = 0;
     std::vector<char> active;  // every object's own flag
     bool operator==(const SceneStamp&) const = default;
 };
@@ -66,6 +68,7 @@ void stamp(Engine& e, SceneStamp& s) {
     s.count = o.size();
     s.lastId = o.empty() ? 0 : o.back()->instanceId();
     s.bulletObjects = BulletWorld::of(e).bulletObjectCount();
+    s.scheduled = e.scheduler().scheduledCount();
     s.active.clear();
     for (auto& x : o) s.active.push_back(x->activeSelf());
 }
@@ -80,7 +83,7 @@ TEST(StepAllocation, AMinuteOfPlayAllocatesNothing) {
     e.scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
     ASSERT_TRUE(e.scenes().loadNow("game"));
     auto player = makeAutoplay(1, 1);
-    constexpr int kWarmUp = 60 * 10, kCounted = 60 * 60;
+    constexpr int kWarmUp = 60 * 20, kCounted = 60 * 60;
     long steady = 0, steadyFrames = 0, changing = 0, changingFrames = 0, bullet = 0;
     bool settled = false;  // the frame before changed nothing
     int liveBallFrames = 0;

@@ -76,6 +76,8 @@ private:
     bool started_ = false;
     bool enabledState_ = false;
     bool destroyed_ = false;
+    size_t engineSlot_ = SIZE_MAX;  // place in the engine's component list, so leaving costs O(1)
+    size_t hookSlots_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};  // and in its lists per hook
 };
 
 }  // namespace swish

@@ -127,6 +127,8 @@ private:
     std::vector<Component*> components_;  // creation order; null where destroyed
     // The components whose type has the hook, in creation order; null where destroyed.
     std::vector<Component*> fixedUpdaters_, updaters_, lateUpdaters_;
+    // By the bit of Component::Hook: fixed step, update, late update.
+    std::vector<Component*>* const hookLists_[3] = {&fixedUpdaters_, &updaters_, &lateUpdaters_};
     std::vector<Ref<Component>> pendingStart_, startScratch_;
     std::vector<Ref<SceneObject>> batchRoots_;
     std::function<void()> drawHook_;

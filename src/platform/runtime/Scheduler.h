@@ -31,6 +31,8 @@ public:
     void resumeEndOfFrame();
 
     size_t liveSequences() const { return seqs_.size(); }
+    // Sequences and delayed calls scheduled so far (each new one counts, whatever became of it).
+    uint64_t scheduledCount() const { return nextOrder_; }
     size_t pendingInvokes() const { return invokes_.size(); }
 
 private:
