@@ -74,6 +74,9 @@ void stamp(Engine& e, SceneStamp& s) {
 }
 
 TEST(StepAllocation, AMinuteOfPlayAllocatesNothing) {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "AddressSanitizer brings its own operator new; the release build counts";
+#endif
     btAlignedAllocSetCustom(bulletAlloc, bulletFree);
     EngineConfig cfg;
     cfg.echoWarnings = false;
