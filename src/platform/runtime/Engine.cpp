@@ -65,6 +65,9 @@ void Engine::step(float dt) {
 
     // 2. physics, one fixed step at a time
     while (time_.hasFixedStep()) {
+        // What was activated since (a ball copied from its template, say) starts before the
+        // step moves it, so its start-up (a speed limit) holds from its first step.
+        runStarts();
         time_.setInFixedStep(true);
         forEachActive([](Component& c) { c.fixedUpdate(); });
         physics_->step(Time::kFixedStep);

@@ -3,8 +3,9 @@
 // runner, the window and every test drive the same step. Engines share nothing, so two can run
 // side by side. The frame order:
 //   1. time (frame time capped at 1/3 s; scaled time advances by dt x time scale)
-//   2. fixed steps of 0.02 scaled seconds: fixedUpdate, physics step and reports, then the
-//      sequences waiting for a physics step
+//   2. fixed steps of 0.02 scaled seconds: start of every component activated since the last
+//      start pass, fixedUpdate, physics step and reports, then the sequences waiting for a
+//      physics step
 //   3. input sampled, application pause delivered, UI pointer routing
 //   4. start of every component activated since the last frame
 //   5. update, then audio and UI services

@@ -68,8 +68,9 @@ TEST_P(FrameOrder, CallsSequencesAndDelayedCallsInTheirPhase) {
 INSTANTIATE_TEST_SUITE_P(
     TimeScales, FrameOrder,
     ::testing::Values(
+        // A component in the scene before the first frame starts before its physics step.
         OrderCase{1.0f,
-                  {"0:start", "0:update", "0:late", "0:end",  //
+                  {"0:start", "0:fixed", "0:fixedseq", "0:update", "0:late", "0:end",  //
                    "1:fixed", "1:fixedseq", "1:update", "1:next", "1:late", "1:end",
                    "2:fixed", "2:fixedseq", "2:update", "2:next", "2:scaled", "2:real", "2:ping", "2:late", "2:end",
                    "3:fixed", "3:fixedseq", "3:update", "3:next", "3:late", "3:end"}},
@@ -89,8 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "3:update", "3:next", "3:late", "3:end"}}),
     [](const auto& p) { return "scale" + std::to_string(int(p.param.timeScale * 100)); });
 
-// A component added during another's update starts at the next frame's first activation,
-// before that frame's per-frame calls; one added during a start call starts in the same pass.
+// A component added during another's update starts before the next frame's physics step (or,
+// in a frame without one, at its first activation), before that frame's per-frame calls; one
+// added during a start call starts in the same pass.
 TEST(FrameOrder, StartsOfComponentsAddedDuringTheFrame) {
     TestEngine te;
     std::vector<std::string> log;
@@ -112,7 +114,7 @@ TEST(FrameOrder, StartsOfComponentsAddedDuringTheFrame) {
     };
     te.step(2);
     const std::vector<std::string> expected{"0:a.start", "0:b.start", "0:a.update", "0:b.update", "0:a.late",
-                                            "0:b.late",  "1:c.start", "1:a.update", "1:b.update", "1:c.update",
+                                            "0:b.late",  "1:c.start", "1:c.fixed", "1:a.update", "1:b.update", "1:c.update",
                                             "1:a.late",  "1:b.late",  "1:c.late"};
     EXPECT_EQ(log, expected);
 }
