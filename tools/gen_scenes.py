@@ -19,6 +19,9 @@ EYE = 1.8                        # camera height above the shooter's origin
 # The player stands on the -z side and looks along +z: a ball spawned unturned then faces the
 # way it flies, which the follow camera of the bonus shot takes as its heading.
 BOARD_Z = RING_C[2] + RING_R + 0.12  # the backboard just beyond the ring's far side
+# The goal trigger's centre under the ring: its top face lies a ball's radius below the ring, so
+# a ball touches it only once its centre is down in the ring, well clear of the floor's bounces.
+GOAL_DROP = 0.5
 
 # shooting points: (distance from the ring centre, angle from +z in degrees); the last is the
 # bonus point
@@ -223,11 +226,11 @@ def game_scene():
         "BoxCollider": {"isTrigger": True, "size": [0.8, 0.2, 0.8]},
         "GoalArea": {"psStar": "StarFx", "psBigStar": "BigStarFx", "hitnetSound": "net"},
         **sound_source(),
-    }, position=(RING_C[0], RING_C[1] - 0.9, RING_C[2]), children=[
+    }, position=(RING_C[0], RING_C[1] - GOAL_DROP, RING_C[2]), children=[
         obj("StarFx", {"ParticleSystem": {"color": [1, 0.85, 0.25, 1], "count": 28, "duration": 0.9, "speed": 3.5}},
-            position=(0, 0.9, 0)),
+            position=(0, GOAL_DROP, 0)),
         obj("BigStarFx", {"ParticleSystem": {"color": [1, 0.35, 0.1, 1], "count": 80, "duration": 1.4, "speed": 6}},
-            position=(0, 0.9, 0)),
+            position=(0, GOAL_DROP, 0)),
     ])
     hoop_children.append(goal)
     hoop = obj("Hoop", {"GoalHoop": {}, "Hoop": {"bouncedSound": "rim"}, **sound_source()},
