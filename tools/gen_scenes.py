@@ -84,6 +84,14 @@ def image(name, anchor, pos, size, color, children=None, extra=None, active=True
     return obj(name, c, children=children, active=active)
 
 
+def backdrop(name):
+    """A panel's dim backdrop. Modal: while its panel is open it takes every press, also while the
+    panel still grows or slides into view, so nothing under the panel can be pressed."""
+    o = image(name, (0.5, 0.5), (0, 0), (4000, 4000), DIM)
+    o["components"]["Image"].update({"raycastTarget": True, "modal": True})
+    return o
+
+
 def button(name, label, anchor, pos, size, target, component, method, extra=None, font=52):
     c = rect(anchor, pos, size)
     c["Image"] = {"color": ACCENT, "raycastTarget": True}
@@ -105,7 +113,7 @@ def slider(name, label, pos, handler):
 
 def options_panel():
     """The options panel (also the pause screen), with the mixer the sliders drive."""
-    children = [image("OptionsDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+    children = [backdrop("OptionsDim"),
                 image("OptionsBox", (0.5, 0.5), (0, 0), (1200, 640), PANEL),
                 text("OptionsTitle", "Options", (0.5, 0.5), (0, 220), (800, 110), font=84, color=ACCENT)]
     children += slider("VolumeSlider", "Sound", (120, 70), "VolumeSlider")
@@ -294,13 +302,13 @@ def game_scene():
             text("BonusHint", "One fire ball for 10 points", (0.5, 0.5), (0, -70), (1000, 70), font=48),
         ]),
         obj("LevelUpPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), active=False, children=[
-            image("LevelUpDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+            backdrop("LevelUpDim"),
             text("LevelUpTitle", "LEVEL UP!", (0.5, 0.5), (0, 150), (1200, 160), font=140, color=ACCENT),
             button("NextButton", "Next level", (0.5, 0.5), (0, -120), (520, 130), "NextButton", "NextButton",
                    "startnext", extra={"NextButton": {}}),
         ]),
         obj("GameOverPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), active=False, children=[
-            image("GameOverDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+            backdrop("GameOverDim"),
             text("GameOverTitle", "GAME OVER", (0.5, 0.5), (0, 150), (1200, 160), font=140, color=ACCENT),
             button("RetryButton", "Retry", (0.5, 0.5), (0, -120), (480, 130), "RetryButton", "RetryButtonEvents",
                    "playgame", extra={"RetryButtonEvents": {}}),

@@ -20,17 +20,24 @@ namespace {
 constexpr double kFadeSlack = 1e-6;
 
 // The rectangle of an object that takes presses: a button, a slider or an image marked as a
-// raycast target. Null when it takes none.
-const RectTransform* hitRect(const SceneObject& o) {
+// raycast target. Null when it takes none. `everywhere`: a modal backdrop, which takes presses
+// outside its rectangle too.
+const RectTransform* hitRect(const SceneObject& o, bool& everywhere) {
     const RectTransform* rect = nullptr;
     bool target = false;
+    everywhere = false;
     for (auto& c : o.components()) {
         const Component* p = c.get();
         if (p->destroyed()) continue;
         const std::type_info& t = typeid(*p);
-        if (t == typeid(RectTransform)) rect = static_cast<const RectTransform*>(p);
-        else if (t == typeid(Button) || t == typeid(Slider)) target = true;
-        else if (t == typeid(Image) && static_cast<const Image*>(p)->raycastTarget) target = true;
+        if (t == typeid(RectTransform)) {
+            rect = static_cast<const RectTransform*>(p);
+        } else if (t == typeid(Button) || t == typeid(Slider)) {
+            target = true;
+        } else if (t == typeid(Image) && static_cast<const Image*>(p)->raycastTarget) {
+            target = true;
+            everywhere = everywhere || static_cast<const Image*>(p)->modal;
+        }
     }
     return target ? rect : nullptr;
 }
@@ -49,6 +56,7 @@ struct UiSystem::Impl {
     Vec2 lastScreen{};
 
     Ref<Component> pressed;
+    bool pressTaken = false;  // the press under way landed on the interface
 
     Fade fade = Fade::None;
     std::string fadeScene;
@@ -61,9 +69,10 @@ struct UiSystem::Impl {
     void visit(const SceneObject& o, int32_t sort, Vec2 p, const SceneObject*& best, int32_t& bestSort) const {
         if (!o.activeSelf() || o.isTemplate() || o.destroyed()) return;
         if (const auto* c = findExact<Canvas>(o)) sort = c->sortOrder;
-        if (const RectTransform* rt = hitRect(o)) {
+        bool everywhere = false;
+        if (const RectTransform* rt = hitRect(o, everywhere)) {
             // Later in the walk is drawn later, so it is on top among equal sort orders.
-            if (rt->screenRect().contains(p) && (!best || sort >= bestSort)) {
+            if ((everywhere || rt->screenRect().contains(p)) && (!best || sort >= bestSort)) {
                 best = &o;
                 bestSort = sort;
             }
@@ -80,12 +89,16 @@ void UiSystem::rectCreated(RectTransform& rt) { impl_->unplaced.emplace_back(rt)
 
 void UiSystem::setSceneLoader(std::function<void(const std::string&)> loader) { impl_->loader = std::move(loader); }
 
-Component* UiSystem::controlAt(Vec2 screen) const {
+const SceneObject* UiSystem::hitAt(Vec2 screen) const {
     const SceneObject* best = nullptr;
     int32_t bestSort = std::numeric_limits<int32_t>::min();
     for (const auto& o : engine_.scene().objects())
         if (!o->parent()) impl_->visit(*o, 0, screen, best, bestSort);
-    for (const SceneObject* o = best; o; o = o->parent())
+    return best;
+}
+
+Component* UiSystem::controlAt(Vec2 screen) const {
+    for (const SceneObject* o = hitAt(screen); o; o = o->parent())
         if (Component* c = controlOn(*o)) return c;
     return nullptr;  // a plain image on top takes the press and does nothing with it
 }
@@ -121,6 +134,9 @@ void UiSystem::processPointer() {
     for (const PointerEvent& e : engine_.input().pointerEvents()) {
         switch (e.kind) {
             case PointerEvent::Kind::Down: {
+                // A press on the interface is not a press on the scene behind it.
+                m.pressTaken = hitAt(e.position) != nullptr;
+                if (m.pressTaken) engine_.input().takePress();
                 m.pressed = controlAt(e.position);
                 if (auto* s = dynamic_cast<Slider*>(m.pressed.get())) s->pointerDown(e.position);
                 break;
@@ -129,6 +145,8 @@ void UiSystem::processPointer() {
                 if (auto* s = dynamic_cast<Slider*>(m.pressed.get()); s && s->enabledState()) s->pointerDrag(e.position);
                 break;
             case PointerEvent::Kind::Up: {
+                if (m.pressTaken) engine_.input().takeRelease();
+                m.pressTaken = false;
                 Component* p = m.pressed.get();
                 m.pressed.reset();
                 if (auto* s = dynamic_cast<Slider*>(p)) {

@@ -87,6 +87,32 @@ TEST(Pointer, TheTopmostActiveButtonUnderAPressAndReleaseIsClicked) {
              cover.addComponent<Image>();
          },
          kOverlap, kOverlap, 0, 1},
+        {"a modal backdrop takes presses outside its rectangle too (a panel still growing in)",
+         [](TwoButtons& t) {
+             SceneObject& dim = t.te->scene().create("Dim", t.canvas);
+             addRect(dim, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {-700, 300}});
+             Image& img = dim.addComponent<Image>();
+             img.raycastTarget = true;
+             img.modal = true;
+         },
+         kOverlap, kOverlap, 0, 0},
+        {"a modal backdrop that is not a raycast target lets it through",
+         [](TwoButtons& t) {
+             SceneObject& dim = t.te->scene().create("Dim", t.canvas);
+             addRect(dim, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {-700, 300}});
+             dim.addComponent<Image>().modal = true;
+         },
+         kOverlap, kOverlap, 0, 1},
+        {"a button above a modal backdrop still takes its press",
+         [](TwoButtons& t) {
+             SceneObject& dim = t.te->scene().create("Dim", t.canvas);
+             addRect(dim, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {-700, 300}});
+             Image& img = dim.addComponent<Image>();
+             img.raycastTarget = true;
+             img.modal = true;
+             t.a->setParent(t.canvas);  // A now comes after the backdrop
+         },
+         kOverlap, kOverlap, 1, 0},
         {"a press on a button's own label reaches the button",
          [](TwoButtons& t) {
              SceneObject& label = t.te->scene().create("Label", t.a);
@@ -111,6 +137,46 @@ TEST(Pointer, TheTopmostActiveButtonUnderAPressAndReleaseIsClicked) {
             const std::string what = std::string(c.name) + (sameFrame ? " (one frame)" : " (two frames)");
             EXPECT_EQ(t.countA->hits, c.wantA) << what;
             EXPECT_EQ(t.countB->hits, c.wantB) << what;
+        }
+    }
+}
+
+// What the interface takes, the game's pointer tests do not see: a press on a button or on a
+// raycast image, and the release that ends it, also in a later frame; a press beside them is
+// the game's.
+TEST(Pointer, PressesTheInterfaceTakesAreHiddenFromTheGame) {
+    struct Case {
+        const char* name;
+        Vec2 down, up;
+        bool gameSeesPress, gameSeesRelease;
+    };
+    const Case cases[] = {
+        {"on a button", kOnlyA, kOnlyA, false, false},
+        {"on a button, released beside it", kOnlyA, kNowhere, false, false},
+        {"on a raycast image", px(300, 900), px(300, 900), false, false},
+        {"beside everything", kNowhere, kNowhere, true, true},
+        {"beside everything, released on a button", kNowhere, kOnlyB, true, true},
+    };
+    for (bool sameFrame : {true, false}) {
+        for (const Case& c : cases) {
+            TwoButtons t;
+            SceneObject& cover = t.te->scene().create("Cover", t.canvas);
+            addRect(cover, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {-660, 360}});
+            cover.addComponent<Image>().raycastTarget = true;
+            const Input& in = t.te->input();
+            const std::string what = std::string(c.name) + (sameFrame ? " (one frame)" : " (two frames)");
+            t.te->input().pointerDown(c.down);
+            bool pressed = false;
+            if (!sameFrame) {
+                t.te.step();
+                pressed = in.pointerPressedThisFrame();
+            }
+            t.te->input().pointerUp(c.up);
+            t.te.step();
+            pressed = pressed || in.pointerPressedThisFrame();
+            EXPECT_EQ(pressed, c.gameSeesPress) << what;
+            EXPECT_EQ(in.pointerReleasedThisFrame(), c.gameSeesRelease) << what;
+            EXPECT_EQ(in.pointerPosition(), c.up) << what;  // where the pointer is stays known
         }
     }
 }
