@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "platform/scene/Template.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {
@@ -68,9 +69,8 @@ TEST_P(FrameOrder, CallsSequencesAndDelayedCallsInTheirPhase) {
 INSTANTIATE_TEST_SUITE_P(
     TimeScales, FrameOrder,
     ::testing::Values(
-        // A component in the scene before the first frame starts before its physics step.
         OrderCase{1.0f,
-                  {"0:start", "0:fixed", "0:fixedseq", "0:update", "0:late", "0:end",  //
+                  {"0:start", "0:update", "0:late", "0:end",  //
                    "1:fixed", "1:fixedseq", "1:update", "1:next", "1:late", "1:end",
                    "2:fixed", "2:fixedseq", "2:update", "2:next", "2:scaled", "2:real", "2:ping", "2:late", "2:end",
                    "3:fixed", "3:fixedseq", "3:update", "3:next", "3:late", "3:end"}},
@@ -90,9 +90,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "3:update", "3:next", "3:late", "3:end"}}),
     [](const auto& p) { return "scale" + std::to_string(int(p.param.timeScale * 100)); });
 
-// A component added during another's update starts before the next frame's physics step (or,
-// in a frame without one, at its first activation), before that frame's per-frame calls; one
-// added during a start call starts in the same pass.
+// A component added during another's update starts at the next frame's first activation,
+// before that frame's per-frame calls; one added during a start call starts in the same pass.
 TEST(FrameOrder, StartsOfComponentsAddedDuringTheFrame) {
     TestEngine te;
     std::vector<std::string> log;
@@ -114,8 +113,33 @@ TEST(FrameOrder, StartsOfComponentsAddedDuringTheFrame) {
     };
     te.step(2);
     const std::vector<std::string> expected{"0:a.start", "0:b.start", "0:a.update", "0:b.update", "0:a.late",
-                                            "0:b.late",  "1:c.start", "1:c.fixed", "1:a.update", "1:b.update", "1:c.update",
+                                            "0:b.late",  "1:c.start", "1:a.update", "1:b.update", "1:c.update",
                                             "1:a.late",  "1:b.late",  "1:c.late"};
+    EXPECT_EQ(log, expected);
+}
+
+// A template copy made during a frame starts before the next physics step, ahead of the first
+// activation: its fixed-step call and its body's step never run unstarted.
+TEST(FrameOrder, TemplateCopiesStartBeforeTheNextPhysicsStep) {
+    TestEngine te;
+    std::vector<std::string> log;
+    Template& tmpl = te->scene().addAsset<Template>("copy", [&](Engine& e) -> SceneObject& {
+        SceneObject& o = e.scene().create("Copy");
+        auto& c = o.addComponent<Recorder>();
+        c.log = &log;
+        c.label = "c.";
+        return o;
+    });
+    auto& a = te->scene().create("A").addComponent<Recorder>();
+    a.log = &log;
+    a.label = "a.";
+    a.recordFixed = false;
+    a.onUpdate = [&](Recorder& self) {
+        if (self.updates == 1) te->scene().instantiate(tmpl, {}, Quat::identity());
+    };
+    te.step(2);  // frame 1 runs one physics step
+    const std::vector<std::string> expected{"0:a.start", "0:a.update", "0:a.late",  "1:c.start", "1:c.fixed",
+                                            "1:a.update", "1:c.update", "1:a.late", "1:c.late"};
     EXPECT_EQ(log, expected);
 }
 
