@@ -256,7 +256,9 @@ def game_scene():
             position=fake_local, scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE), active=False),
         obj("ShotPoint", {}, position=fake_local),
     ])
-    shooter = obj("Shooter", {"CamFollow": {"distance": 4, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
+    # The bonus camera trails far enough behind the ball that the ring stays in view below it
+    # while the ball climbs, and the ball while it drops beyond the ring.
+    shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
                   position=start, rotation=(0, facing(start, centre), 0), children=[shooter_cam])
 
     points = [obj(f"Point{i}", {"Point": {}}, position=p) for i, p in enumerate(pts)]
