@@ -211,6 +211,13 @@ def facing(p, target):
     return math.degrees(math.atan2(dx, dz))
 
 
+def looking_up(p, target):
+    """The pitch (negative is up) that looking at target from p gives, as the glide turns the
+    shooter: the start pose is authored as the first glide step leaves it, so the view does not
+    jump at the first goal."""
+    return -math.degrees(math.atan2(target[1] - p[1], math.hypot(target[0] - p[0], target[2] - p[2])))
+
+
 def ball_template(name, tag, color, max_velocity=9.0):
     return obj(name, {
         "RigidBody": {"mass": 0.6, "continuous": True, "angularDrag": 0.05},
@@ -259,7 +266,8 @@ def game_scene():
     # The bonus camera trails far enough behind the ball that the ring stays in view below it
     # while the ball climbs, and the ball while it drops beyond the ring.
     shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
-                  position=start, rotation=(0, facing(start, centre), 0), children=[shooter_cam])
+                  position=start, rotation=(looking_up(start, centre), facing(start, centre), 0),
+                  children=[shooter_cam])
 
     points = [obj(f"Point{i}", {"Point": {}}, position=p) for i, p in enumerate(pts)]
     prop = obj("FloatingBall", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2},
