@@ -31,13 +31,15 @@ short=(--set 'GameManager/GameMgr.targettime=[2,45]' --set 'GameManager/GameMgr.
 ball_x=640 ball_y=167
 
 # Next under the open pause screen: clicked in the frame after Escape (the panel has only begun
-# to grow) and again once it has grown. The level, its clock and the time scale stay as they are.
+# to grow), and once it has grown pressed on its left end (its middle then lies under Resume).
+# The level, its clock and the time scale stay as they are.
 play next "330 down $ball_x $ball_y
 331 move $ball_x 200
 340 up $ball_x 420
 700 key escape
 701 click NextButton
-760 click NextButton
+760 down 407 180
+760 up 407 180
 800 quit" "${short[@]}"
 t="$tmp/next.jsonl"
 grep -q '"ev":"active".*"obj":"LevelUpPanel","on":true' "$t" || fail "next: the level-up panel never came"

@@ -20,24 +20,17 @@ namespace {
 constexpr double kFadeSlack = 1e-6;
 
 // The rectangle of an object that takes presses: a button, a slider or an image marked as a
-// raycast target. Null when it takes none. `everywhere`: a modal backdrop, which takes presses
-// outside its rectangle too.
-const RectTransform* hitRect(const SceneObject& o, bool& everywhere) {
+// raycast target. Null when it takes none.
+const RectTransform* hitRect(const SceneObject& o) {
     const RectTransform* rect = nullptr;
     bool target = false;
-    everywhere = false;
     for (auto& c : o.components()) {
         const Component* p = c.get();
         if (p->destroyed()) continue;
         const std::type_info& t = typeid(*p);
-        if (t == typeid(RectTransform)) {
-            rect = static_cast<const RectTransform*>(p);
-        } else if (t == typeid(Button) || t == typeid(Slider)) {
-            target = true;
-        } else if (t == typeid(Image) && static_cast<const Image*>(p)->raycastTarget) {
-            target = true;
-            everywhere = everywhere || static_cast<const Image*>(p)->modal;
-        }
+        if (t == typeid(RectTransform)) rect = static_cast<const RectTransform*>(p);
+        else if (t == typeid(Button) || t == typeid(Slider)) target = true;
+        else if (t == typeid(Image) && static_cast<const Image*>(p)->raycastTarget) target = true;
     }
     return target ? rect : nullptr;
 }
@@ -69,10 +62,9 @@ struct UiSystem::Impl {
     void visit(const SceneObject& o, int32_t sort, Vec2 p, const SceneObject*& best, int32_t& bestSort) const {
         if (!o.activeSelf() || o.isTemplate() || o.destroyed()) return;
         if (const auto* c = findExact<Canvas>(o)) sort = c->sortOrder;
-        bool everywhere = false;
-        if (const RectTransform* rt = hitRect(o, everywhere)) {
+        if (const RectTransform* rt = hitRect(o)) {
             // Later in the walk is drawn later, so it is on top among equal sort orders.
-            if ((everywhere || rt->screenRect().contains(p)) && (!best || sort >= bestSort)) {
+            if (rt->screenRect().contains(p) && (!best || sort >= bestSort)) {
                 best = &o;
                 bestSort = sort;
             }

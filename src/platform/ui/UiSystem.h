@@ -40,8 +40,8 @@ public:
     // target there (later in the hierarchy is on top; a higher canvas sort order above
     // that), passed up to the nearest control at or above it. Null when nothing takes it.
     Component* controlAt(Vec2 screen) const;
-    // The topmost hit target (control, raycast image or modal backdrop) there; null when a
-    // press there reaches the scene.
+    // The topmost hit target (control or raycast image) there; null when a press there
+    // reaches the scene.
     const SceneObject* hitAt(Vec2 screen) const;
 
     // RectTransform side: new rectangles get their authored placement before the next

@@ -35,7 +35,6 @@ void Image::reflect(TypeBuilder<Image>& b) {
     b.field("fillMethod", &Image::fillMethod);
     b.field("filled", &Image::filled);
     b.field("raycastTarget", &Image::raycastTarget);
-    b.field("modal", &Image::modal);
     b.field("cornerRadius", &Image::cornerRadius);
     b.field("shadow", &Image::shadow);
 }

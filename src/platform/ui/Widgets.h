@@ -43,10 +43,6 @@ public:
     FillMethod fillMethod = FillMethod::Horizontal;
     bool filled = false;  // draw only the fill amount
     bool raycastTarget = false;
-    // A raycast target that takes a press anywhere on the screen while it is shown, wherever
-    // its rectangle lies: the backdrop of a modal panel, also while the panel grows or slides
-    // into view. Controls above it in the hierarchy still take their presses.
-    bool modal = false;
     // Look only: corners rounded by this many canvas units (clamped to half the shorter side,
     // so a square becomes a disc) and a soft drop shadow this many canvas units wide (0: none).
     float cornerRadius = 0;

@@ -87,32 +87,6 @@ TEST(Pointer, TheTopmostActiveButtonUnderAPressAndReleaseIsClicked) {
              cover.addComponent<Image>();
          },
          kOverlap, kOverlap, 0, 1},
-        {"a modal backdrop takes presses outside its rectangle too (a panel still growing in)",
-         [](TwoButtons& t) {
-             SceneObject& dim = t.te->scene().create("Dim", t.canvas);
-             addRect(dim, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {-700, 300}});
-             Image& img = dim.addComponent<Image>();
-             img.raycastTarget = true;
-             img.modal = true;
-         },
-         kOverlap, kOverlap, 0, 0},
-        {"a modal backdrop that is not a raycast target lets it through",
-         [](TwoButtons& t) {
-             SceneObject& dim = t.te->scene().create("Dim", t.canvas);
-             addRect(dim, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {-700, 300}});
-             dim.addComponent<Image>().modal = true;
-         },
-         kOverlap, kOverlap, 0, 1},
-        {"a button above a modal backdrop still takes its press",
-         [](TwoButtons& t) {
-             SceneObject& dim = t.te->scene().create("Dim", t.canvas);
-             addRect(dim, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, 10}, {-700, 300}});
-             Image& img = dim.addComponent<Image>();
-             img.raycastTarget = true;
-             img.modal = true;
-             t.a->setParent(t.canvas);  // A now comes after the backdrop
-         },
-         kOverlap, kOverlap, 1, 0},
         {"a press on a button's own label reaches the button",
          [](TwoButtons& t) {
              SceneObject& label = t.te->scene().create("Label", t.a);
