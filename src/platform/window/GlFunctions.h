@@ -64,7 +64,6 @@
     X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)               \
     X(PFNGLCOLORMASKPROC, ColorMask)                               \
     X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                       \
-    X(PFNGLGENERATEMIPMAPPROC, GenerateMipmap)                     \
     X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                   \
     X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                   \
     X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)             \

@@ -28,10 +28,10 @@ constexpr float kVignette = 0.55f;
 constexpr float kFlameLife = 0.42f;  // scaled seconds a flame puff lives
 constexpr float kSwipeLife = 0.22f;  // real seconds a swipe point lives
 
-GLuint compile(GLenum kind, const char* body, std::string& error) {
+GLuint compile(GLenum kind, const char* body, std::string& error, const std::string& defines = {}) {
     GLuint s = gl::CreateShader(kind);
-    const char* parts[] = {shaders::kHeader, body};
-    gl::ShaderSource(s, 2, parts, nullptr);
+    const char* parts[] = {shaders::kHeader, defines.c_str(), body};
+    gl::ShaderSource(s, 3, parts, nullptr);
     gl::CompileShader(s);
     GLint ok = 0;
     gl::GetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -45,10 +45,10 @@ GLuint compile(GLenum kind, const char* body, std::string& error) {
     return s;
 }
 
-GLuint link(const char* vertex, const char* fragment, std::string& error) {
+GLuint link(const char* vertex, const char* fragment, std::string& error, const std::string& defines = {}) {
     GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
     if (!vs) return 0;
-    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error);
+    GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error, defines);
     if (!fs) {
         gl::DeleteShader(vs);
         return 0;
@@ -71,16 +71,48 @@ GLuint link(const char* vertex, const char* fragment, std::string& error) {
     return p;
 }
 
+// Halves a square power-of-two texture with a box filter. Done here rather than by
+// glGenerateMipmap, which on a software renderer costs more than the whole rest of start-up.
+TextureData halve(const TextureData& t) {
+    TextureData h{std::max(1, t.width / 2), std::max(1, t.height / 2), t.channels, {}};
+    h.pixels.resize(size_t(h.width) * size_t(h.height) * size_t(t.channels));
+    const auto n = size_t(t.channels);
+    for (int y = 0; y < h.height; ++y)
+        for (int x = 0; x < h.width; ++x)
+            for (size_t c = 0; c < n; ++c) {
+                auto at = [&](int px, int py) {
+                    px = std::min(px, t.width - 1);
+                    py = std::min(py, t.height - 1);
+                    return int(t.pixels[(size_t(py) * size_t(t.width) + size_t(px)) * n + c]);
+                };
+                const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                h.pixels[(size_t(y) * size_t(h.width) + size_t(x)) * n + c] = uint8_t((sum + 2) / 4);
+            }
+    return h;
+}
+
 GLuint upload(const TextureData& t, bool repeat, bool mipmaps) {
     GLuint id = 0;
     gl::GenTextures(1, &id);
     gl::BindTexture(GL_TEXTURE_2D, id);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (t.channels == 4)
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_SRGB8_ALPHA8, t.width, t.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t.pixels.data());
-    else
-        gl::TexImage2D(GL_TEXTURE_2D, 0, GL_R8, t.width, t.height, 0, GL_RED, GL_UNSIGNED_BYTE, t.pixels.data());
-    if (mipmaps) gl::GenerateMipmap(GL_TEXTURE_2D);
+    auto level = [&](int i, const TextureData& d) {
+        if (d.channels == 4)
+            gl::TexImage2D(GL_TEXTURE_2D, i, GL_SRGB8_ALPHA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           d.pixels.data());
+        else
+            gl::TexImage2D(GL_TEXTURE_2D, i, GL_R8, d.width, d.height, 0, GL_RED, GL_UNSIGNED_BYTE, d.pixels.data());
+    };
+    level(0, t);
+    int levels = 1;
+    if (mipmaps) {
+        TextureData d = t;
+        while (d.width > 1 || d.height > 1) {
+            d = halve(d);
+            level(levels++, d);
+        }
+    }
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -164,7 +196,7 @@ void Renderer::Trail::expire(float now, float life) {
 }
 
 Renderer::~Renderer() {
-    if (!meshProgram_) return;  // never initialised: no GL calls without a context
+    if (!batchProgram_) return;  // never initialised: no GL calls without a context
     for (auto& m : meshes_) {
         gl::DeleteVertexArrays(1, &m.vao);
         gl::DeleteBuffers(1, &m.vbo);
@@ -176,46 +208,47 @@ Renderer::~Renderer() {
     for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_}) gl::DeleteTextures(1, t);
     for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb);
     for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_}) gl::DeleteFramebuffers(1, fb);
-    gl::DeleteProgram(meshProgram_);
+    for (const MeshProgram& p : looks_) gl::DeleteProgram(p.id);
     gl::DeleteProgram(shadowProgram_);
     gl::DeleteProgram(batchProgram_);
 }
 
 bool Renderer::init(std::string& error, std::string& warning) {
-    GLuint mesh = link(shaders::kMeshVertex, shaders::kMeshFragment, error);
-    GLuint shadow = mesh ? link(shaders::kShadowVertex, shaders::kShadowFragment, error) : 0;
+    for (int look = 0; look < shaders::kLookCount; ++look) {
+        MeshProgram& p = looks_[size_t(look)];
+        p.id = link(shaders::kMeshVertex, shaders::kMeshFragment, error, "#define LOOK " + std::to_string(look) + "\n");
+        if (!p.id) return false;
+        auto at = [&](const char* name) { return gl::GetUniformLocation(p.id, name); };
+        p.model = at("uModel");
+        p.viewProj = at("uViewProj");
+        p.lightViewProj = at("uLightViewProj");
+        p.normal = at("uNormalMatrix");
+        p.color = at("uColor");
+        p.scale = at("uScale");
+        p.eye = at("uEye");
+        p.toLight = at("uToLight");
+        p.lightColor = at("uLightColor");
+        p.sky = at("uSky");
+        p.ground = at("uGround");
+        p.fogColor = at("uFogColor");
+        p.fog = at("uFog");
+        p.viewport = at("uViewport");
+        p.time = at("uTime");
+        p.dim = at("uDim");
+        p.court = at("uCourt");
+        p.balls = at("uBalls");
+        p.shadowMap = at("uShadowMap");
+        p.wood = at("uWood");
+        p.grain = at("uGrain");
+    }
+    GLuint shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, error);
     GLuint batch = shadow ? link(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
     if (!batch) {
-        for (GLuint p : {mesh, shadow})
-            if (p) gl::DeleteProgram(p);
+        if (shadow) gl::DeleteProgram(shadow);
         return false;
     }
-    meshProgram_ = mesh;
     shadowProgram_ = shadow;
     batchProgram_ = batch;
-    auto at = [&](const char* name) { return gl::GetUniformLocation(mesh, name); };
-    u_.model = at("uModel");
-    u_.viewProj = at("uViewProj");
-    u_.lightViewProj = at("uLightViewProj");
-    u_.normal = at("uNormalMatrix");
-    u_.color = at("uColor");
-    u_.look = at("uLook");
-    u_.scale = at("uScale");
-    u_.eye = at("uEye");
-    u_.toLight = at("uToLight");
-    u_.lightColor = at("uLightColor");
-    u_.sky = at("uSky");
-    u_.ground = at("uGround");
-    u_.fogColor = at("uFogColor");
-    u_.fog = at("uFog");
-    u_.viewport = at("uViewport");
-    u_.time = at("uTime");
-    u_.dim = at("uDim");
-    u_.court = at("uCourt");
-    u_.balls = at("uBalls");
-    u_.shadowMap = at("uShadowMap");
-    u_.wood = at("uWood");
-    u_.grain = at("uGrain");
     uShadowModel_ = gl::GetUniformLocation(shadow, "uModel");
     uShadowLight_ = gl::GetUniformLocation(shadow, "uLightViewProj");
     uMatrix_ = gl::GetUniformLocation(batch, "uMatrix");
@@ -260,10 +293,12 @@ bool Renderer::init(std::string& error, std::string& warning) {
     attrib(4, 2, 13);
     gl::BindVertexArray(0);
 
+   
     woodTex_ = upload(makeWoodTexture(), true, true);
     grainTex_ = upload(makeGrainTexture(), true, true);
     glowTex_ = upload(makeGlowTexture(), false, false);
 
+   
     // The faces: each its own atlas. A missing face falls back to DejaVu.
     const std::pair<const char*, float> wanted[3] = {
         {kDisplayFontPath, kDisplayBake}, {kTextFontPath, kTextBake}, {kUiFontPath, kTextBake}};
@@ -282,6 +317,7 @@ bool Renderer::init(std::string& error, std::string& warning) {
     if (!faces_[2].font.loaded()) warning = missing + "; labels will not be drawn";
     else if (!missing.empty()) warning = missing + "; labels use DejaVu Sans instead";
 
+   
     // The shadow map: depth compared in the sampler, so one fetch filters four texels.
     gl::GenTextures(1, &shadowTex_);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
@@ -500,24 +536,27 @@ void Renderer::drawShadowMap(Engine& e) {
 }
 
 void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, int width, int height) {
-    gl::UseProgram(meshProgram_);
-    gl::UniformMatrix4fv(u_.viewProj, 1, GL_FALSE, viewProj.m);
-    gl::UniformMatrix4fv(u_.lightViewProj, 1, GL_FALSE, lightViewProj_.m);
     const Vec3 eye = cam.object().position();
-    gl::Uniform3fv(u_.eye, 1, &eye.x);
-    gl::Uniform3fv(u_.toLight, 1, &lighting::kToLight.x);
-    gl::Uniform3fv(u_.lightColor, 1, &lighting::kLightColor.x);
-    gl::Uniform3fv(u_.sky, 1, &lighting::kSky.x);
-    gl::Uniform3fv(u_.ground, 1, &lighting::kGround.x);
-    gl::Uniform3fv(u_.fogColor, 1, &lighting::kFog.x);
-    gl::Uniform2f(u_.fog, lighting::kFogStart, lighting::kFogDensity);
-    gl::Uniform3fv(u_.viewport, 1, std::array<float, 3>{1.0f / float(width), 1.0f / float(height), kVignette}.data());
-    gl::Uniform1f(u_.time, float(e.time().realtimeAsDouble()));
-    gl::Uniform1f(u_.dim, dim_);
-    gl::Uniform4fv(u_.balls, kMaxBalls, balls_.data());
-    gl::Uniform1i(u_.wood, 3);
-    gl::Uniform1i(u_.grain, 4);
-    gl::Uniform1i(u_.shadowMap, 5);
+    const std::array<float, 3> viewport{1.0f / float(width), 1.0f / float(height), kVignette};
+    for (const MeshProgram& p : looks_) {
+        gl::UseProgram(p.id);
+        gl::UniformMatrix4fv(p.viewProj, 1, GL_FALSE, viewProj.m);
+        gl::UniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, lightViewProj_.m);
+        gl::Uniform3fv(p.eye, 1, &eye.x);
+        gl::Uniform3fv(p.toLight, 1, &lighting::kToLight.x);
+        gl::Uniform3fv(p.lightColor, 1, &lighting::kLightColor.x);
+        gl::Uniform3fv(p.sky, 1, &lighting::kSky.x);
+        gl::Uniform3fv(p.ground, 1, &lighting::kGround.x);
+        gl::Uniform3fv(p.fogColor, 1, &lighting::kFog.x);
+        gl::Uniform2f(p.fog, lighting::kFogStart, lighting::kFogDensity);
+        gl::Uniform3fv(p.viewport, 1, viewport.data());
+        gl::Uniform1f(p.time, float(e.time().realtimeAsDouble()));
+        gl::Uniform1f(p.dim, dim_);
+        gl::Uniform4fv(p.balls, kMaxBalls, balls_.data());
+        gl::Uniform1i(p.wood, 3);
+        gl::Uniform1i(p.grain, 4);
+        gl::Uniform1i(p.shadowMap, 5);
+    }
     gl::ActiveTexture(GL_TEXTURE3);
     gl::BindTexture(GL_TEXTURE_2D, woodTex_);
     gl::ActiveTexture(GL_TEXTURE4);
@@ -546,11 +585,15 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, in
             items_.push_back({mr, depth});
         }
     }
-    gl::Uniform4fv(u_.court, 1, court.data());
+    for (const MeshProgram& p : looks_) {
+        gl::UseProgram(p.id);
+        gl::Uniform4fv(p.court, 1, court.data());
+    }
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
 
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
+    unsigned program = 0;
     for (const DrawItem& it : items_) {
         const SceneObject& obj = it.mr->object();
         const Vec3 s = obj.lossyScale();
@@ -561,13 +604,16 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, in
         const Vec3 ax = q * Vec3::right(), ay = q * Vec3::up(), az = q * Vec3::forward();
         const Vec3 nx = ax / s.x, ny = ay / s.y, nz = az / s.z;
         const float normal[9] = {nx.x, nx.y, nx.z, ny.x, ny.y, ny.z, nz.x, nz.y, nz.z};
-        const Color c = it.mr->drawColor();
-        gl::UniformMatrix4fv(u_.model, 1, GL_FALSE, model.m);
-        gl::UniformMatrix3fv(u_.normal, 1, GL_FALSE, normal);
-        gl::Uniform4fv(u_.color, 1, &c.r);
-        gl::Uniform1i(u_.look, lookOf(it.mr->look));
+        const Color authored = it.mr->drawColor();
+        const Color c{lighting::toLinear(authored.r), lighting::toLinear(authored.g), lighting::toLinear(authored.b),
+                      authored.a};
+        const MeshProgram& p = looks_[size_t(lookOf(it.mr->look))];
+        if (p.id != program) gl::UseProgram(program = p.id);
+        gl::UniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
+        gl::UniformMatrix3fv(p.normal, 1, GL_FALSE, normal);
+        gl::Uniform4fv(p.color, 1, &c.r);
         const Vec3 size{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
-        gl::Uniform3fv(u_.scale, 1, &size.x);
+        gl::Uniform3fv(p.scale, 1, &size.x);
         // A plane is seen from both sides; a mirrored object winds the other way round. The
         // camera looks down +z, so counter-clockwise from outside is clockwise on the screen.
         const bool plane = it.mr->shape == MeshShape::Plane;
@@ -639,9 +685,11 @@ void Renderer::drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj) {
             const Vec3 origin = obj->position();
             const auto seed = static_cast<uint32_t>(ps->instanceId());
             const Color hot = mixColor(ps->color, Color::white(), 0.6f);
-            if (age < 0.2f) {
-                const float f = 1 - age / 0.2f, size = 0.6f + 2.2f * (1 - f * f);
+            // The flash: a white-hot bloom at the rim that swells and dies in a quarter second.
+            if (age < 0.25f) {
+                const float f = 1 - age / 0.25f, size = 0.8f + 2.6f * (1 - f * f);
                 sprite(origin, right * size, up * size, withAlpha(hot, f));
+                sprite(origin, right * size * 0.45f, up * size * 0.45f, withAlpha(Color::white(), f));
             }
             for (int i = 0; i < ps->count; ++i) {
                 const auto k = static_cast<uint32_t>(i) * 3;
@@ -654,11 +702,11 @@ void Renderer::drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj) {
                            Vec3{0, -1.5f * s * s, 0};
                 };
                 const float fade = (1 - t) * (1 - t);
-                const float h = 0.16f * (1 - 0.5f * t);
+                const float h = 0.28f * (1 - 0.6f * t);
                 const Vec3 c = at(age);
                 sprite(c, right * h, up * h, withAlpha(mixColor(hot, ps->color, t), fade));
                 // A streak behind each spark, the way fast light smears.
-                std::vector<Vec3> pts = {at(std::max(0.0f, age - 0.07f)), c};
+                std::vector<Vec3> pts = {at(std::max(0.0f, age - 0.1f)), c};
                 ribbon(pts, {0.0f, h * 0.5f}, {withAlpha(ps->color, 0), withAlpha(hot, fade)}, (eye - c).normalized(),
                        false);
             }

@@ -142,7 +142,7 @@ private:
     void flush(const float matrix[16], Blend blend = Blend::Alpha);
 
     std::array<Mesh, 5> meshes_{};
-    unsigned meshProgram_ = 0, shadowProgram_ = 0, batchProgram_ = 0;
+    unsigned shadowProgram_ = 0, batchProgram_ = 0;
     unsigned batchVao_ = 0, batchVbo_ = 0;
     unsigned woodTex_ = 0, grainTex_ = 0, glowTex_ = 0;
     unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
@@ -150,11 +150,13 @@ private:
     unsigned boundTexture_ = 0;
     int frameW_ = 0, frameH_ = 0, samples_ = 0;
     bool haveFrame_ = false;
-    struct {
-        int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, look = -1, scale = -1, eye = -1,
+    struct MeshProgram {
+        unsigned id = 0;
+        int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
             toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
             dim = -1, court = -1, balls = -1, shadowMap = -1, wood = -1, grain = -1;
-    } u_;
+    };
+    std::array<MeshProgram, 8> looks_{};  // one program per look, see shaders::Look
     int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
 
     struct Face {

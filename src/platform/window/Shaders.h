@@ -14,8 +14,11 @@ inline constexpr const char* kHeader =
 inline constexpr const char* kHeader = "#version 330 core\n";
 #endif
 
-// The looks a mesh can have (MeshRenderer::look), as the mesh shader numbers them.
+// The looks a mesh can have (MeshRenderer::look). Each is its own program, the mesh shader
+// compiled with LOOK defined to the number: a software rasteriser runs every branch of a
+// shader, taken or not, so one shader with all looks would cost all of them on every pixel.
 enum Look : int { kPlain = 0, kBall = 1, kFloor = 2, kBoard = 3, kWall = 4, kMetal = 5, kFire = 6, kCeiling = 7 };
+inline constexpr int kLookCount = 8;
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;
@@ -46,8 +49,7 @@ in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
 in vec4 vShadow;
-uniform vec4 uColor;
-uniform int uLook;
+uniform vec4 uColor;       // linear (decoded once on the CPU), alpha as authored
 uniform vec3 uScale;       // the object's size: local patterns in world units
 uniform vec3 uEye;
 uniform vec3 uToLight;
@@ -68,7 +70,6 @@ out vec4 fragColor;
 
 const float kWoodTile = 6.0;
 
-vec3 toLinear(vec3 c) { return pow(c, vec3(2.2)); }
 vec3 toSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
 
 float lineMask(float d, float halfWidth) {
@@ -80,12 +81,9 @@ float shadowAt(vec3 n) {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008;
-    float t = 1.0 / 1024.0;
-    float s = texture(uShadowMap, vec3(p.xy + vec2(-t, -t), p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, -t), p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-t, t), p.z - bias));
-    s += texture(uShadowMap, vec3(p.xy + vec2(t, t), p.z - bias));
-    return s * 0.25;
+// One fetch: the sampler compares and filters the four nearest texels (2x2 PCF); the
+    // contact shadow under each ball adds the wide soft part.
+    return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
 // How much of the sky a floor point loses to the balls above it.
@@ -196,56 +194,68 @@ void main() {
     // Light the side that faces the viewer, so planes and mirrored objects look right.
     if (dot(n, v) < 0.0) n = -n;
 
-    vec3 albedo = toLinear(uColor.rgb);
+    vec3 albedo = uColor.rgb;
     float gloss = 0.25, shininess = 24.0, emissive = 0.0, specular = 0.06;
-    if (uLook == 1) {
-        albedo = ballSurface(albedo, gloss);
-        shininess = 70.0;
-        specular = 0.3;
-    } else if (uLook == 2) {
-        albedo = courtFloor(gloss);
-        shininess = 50.0;
-        specular = 0.25;
-    } else if (uLook == 3) {
-        albedo = backboard(albedo);
-        gloss = 0.5;
-        shininess = 60.0;
-    } else if (uLook == 4) {
-        albedo = arenaWall(n, emissive);
-        gloss = 0.0;
-    } else if (uLook == 5) {
-        gloss = 1.2;
-        shininess = 80.0;
-    } else if (uLook == 7) {
-        albedo = ceilingLights(emissive);
-        gloss = 0.0;
-    }
+#if LOOK == 1
+    albedo = ballSurface(albedo, gloss);
+    shininess = 70.0;
+    specular = 0.3;
+#elif LOOK == 2
+    albedo = courtFloor(gloss);
+    shininess = 50.0;
+    specular = 0.25;
+#elif LOOK == 3
+    albedo = backboard(albedo);
+    gloss = 0.5;
+    shininess = 60.0;
+#elif LOOK == 4
+    albedo = arenaWall(n, emissive);
+    gloss = 0.0;
+#elif LOOK == 5
+    gloss = 1.2;
+    shininess = 80.0;
+#elif LOOK == 7
+    albedo = ceilingLights(emissive);
+    gloss = 0.0;
+#endif
 
     vec3 colour;
-    if (uLook == 6) {
-        // The fire ball: a white-hot core, flames licking across the surface.
-        vec3 s = normalize(vLocal);
-        float flick = 0.5 + 0.5 * sin(s.y * 9.0 - uTime * 14.0 + sin(s.x * 7.0 + uTime * 9.0) * 2.0);
-        float rimLight = 1.0 - max(dot(n, v), 0.0);
-        colour = mix(vec3(1.0, 0.95, 0.7), vec3(1.0, 0.35, 0.04), clamp(rimLight * 1.3 + 0.25 * flick, 0.0, 1.0)) * 2.2;
-    } else {
-        float sun = max(dot(n, uToLight), 0.0);
-        // A ball's own terminator is its shading; only the rest takes the map's shadows.
-        float shade = uLook == 1 ? 1.0 : (sun > 0.0 ? shadowAt(n) : 0.0);
-        float open = uLook == 2 ? contactShadow() : 1.0;
-        vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y) * mix(1.0, open, 0.9);
-        vec3 h = normalize(uToLight + v);
-        float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
-        colour = albedo * (ambient + uLightColor * sun * shade * mix(1.0, open, 0.5));
-        colour += uLightColor * spec * specular * gloss * shade * sun;
-        if (uLook == 2) {
-            // The varnish: the dark arena, and the overhead lights streaked across it.
-            float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
-            colour = mix(colour, uFogColor * 1.5, fres * 0.5);
-        }
-        colour *= uDim;
-        colour += albedo * emissive * (0.6 + 0.4 * uDim);
-    }
+#if LOOK == 6
+    // The fire ball: a white-hot core, flames licking across the surface.
+    vec3 s = normalize(vLocal);
+    float flick = 0.5 + 0.5 * sin(s.y * 9.0 - uTime * 14.0 + sin(s.x * 7.0 + uTime * 9.0) * 2.0);
+    float rimLight = 1.0 - max(dot(n, v), 0.0);
+    colour = mix(vec3(1.0, 0.95, 0.7), vec3(1.0, 0.35, 0.04), clamp(rimLight * 1.3 + 0.25 * flick, 0.0, 1.0)) * 2.2;
+#else
+    float sun = max(dot(n, uToLight), 0.0);
+#if LOOK == 1
+    // A ball's own terminator is its shading; only the rest takes the map's shadows.
+    float shade = 1.0;
+#elif LOOK == 4 || LOOK == 7
+    float shade = 1.0;  // nothing stands between the floodlights and the stands
+#else
+    float shade = sun > 0.0 ? shadowAt(n) : 0.0;
+#endif
+#if LOOK == 2
+    float open = contactShadow();
+#else
+    float open = 1.0;
+#endif
+    vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y) * mix(1.0, open, 0.9);
+    colour = albedo * (ambient + uLightColor * sun * shade * mix(1.0, open, 0.5));
+#if LOOK != 4 && LOOK != 7
+    vec3 h = normalize(uToLight + v);
+    float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    colour += uLightColor * spec * specular * gloss * shade * sun;
+#endif
+#if LOOK == 2
+    // The varnish: the dark arena mirrored at grazing angles.
+    float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    colour = mix(colour, uFogColor * 1.5, fres * 0.5);
+#endif
+    colour *= uDim;
+    colour += albedo * emissive * (0.6 + 0.4 * uDim);
+#endif
     float fog = 1.0 - exp(-max(dist - uFog.x, 0.0) * uFog.y);
     colour = mix(colour, uFogColor * uDim, fog);
     // A soft exposure curve: highlights roll off instead of clipping.
