@@ -128,7 +128,11 @@ vec3 courtFloor(out float gloss) {
 }
 
 vec3 ballSurface(vec3 base, out float gloss) {
-    vec3 s = normalize(vLocal);
+    // The seams' frame is turned off the ball's axes, so the face the player sees at rest
+    // shows a panel with a side loop beside it rather than a cross of seams.
+    vec3 l = normalize(vLocal);
+    vec3 s = vec3(dot(l, vec3(0.7071, 0.0, -0.7071)), dot(l, vec3(-0.4082, 0.8165, -0.4082)),
+                  dot(l, vec3(0.5774, 0.5774, 0.5774)));
     // Two great circles and two side loops, the way a ball is sewn.
     float seam = min(min(abs(s.x), abs(s.y)), abs(length(s.xy) - 0.72));
     float m = lineMask(seam, 0.018);
