@@ -873,9 +873,13 @@ void Renderer::drawText(const Affine& f, const Rect& r, const Text& t, float alp
         const Color oc = withAlpha(t.outlineColor, alpha);
         const float o = t.outline;
         for (const GlyphQuad& g : glyphs_) glyph(f, g, {o * 0.3f, -o * 0.9f}, withAlpha(oc, 0.5f));
-        for (float ring : {0.5f, 1.0f})
-            for (int i = 0; i < 8; ++i) {
-                const float a = float(i) * mathf::kPi / 4 + ring * 0.4f;
+        // Enough rings and stamps that neighbouring stamps overlap by a pixel or more.
+        const float opx = o * f.scale();
+        const int rings = std::clamp(int(std::ceil(opx / 1.5f)), 1, 4);
+        const int stamps = std::clamp(int(std::ceil(opx * 2.5f)), 8, 20);
+        for (int k = 1; k <= rings; ++k)
+            for (int i = 0; i < stamps; ++i) {
+                const float ring = float(k) / float(rings), a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
                 const Vec2 d{std::cos(a) * o * ring, std::sin(a) * o * ring};
                 for (const GlyphQuad& g : glyphs_) glyph(f, g, d, oc);
             }
