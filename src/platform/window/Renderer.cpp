@@ -887,18 +887,18 @@ void Renderer::drawText(const Affine& f, const Rect& r, const Text& t, float alp
     for (const GlyphQuad& g : glyphs_) glyph(f, g, {0, 0}, c);
 }
 
-// A pill-shaped track that reaches past both ends of the slider's rectangle by the handle's
-// radius, so the round handle stays inside it at either end, a filled part up to the handle,
-// and the handle itself.
+// A slim pill-shaped track across the slider's rectangle (the rectangle is the touch target),
+// filled up to the handle, and a round handle that travels between the track's rounded ends
+// so it never sticks out past them.
 void Renderer::drawSlider(const Affine& f, const Rect& r, float t, float alpha) {
-    const float h = r.height, radius = h * 0.5f, px = 1 / std::max(f.scale(), 1e-4f);
-    const Rect track{r.x - radius, r.y, r.width + 2 * radius, h};
-    const float handleX = r.x + t * r.width, hr = h * 0.42f;
-    shape(f, track, track, radius, 0.7f * px, {0.02f, 0.03f, 0.08f, 0.75f * alpha});
-    const Rect inner{track.x + h * 0.12f, r.y + h * 0.12f, track.width - h * 0.24f, h * 0.76f};
-    const Rect fill{inner.x, inner.y, handleX - inner.x, inner.height};
-    shape(f, inner, fill, inner.height * 0.5f, 0.7f * px, {1.0f, 0.55f, 0.12f, alpha});
-    const Rect handle{handleX - hr, r.y + radius - hr, 2 * hr, 2 * hr};
+    const float h = r.height, px = 1 / std::max(f.scale(), 1e-4f);
+    const float hr = std::min(h * 0.42f, r.width * 0.25f), th = h * 0.36f;
+    const Rect track{r.x, r.y + (h - th) * 0.5f, r.width, th};
+    const float handleX = r.x + hr + t * (r.width - 2 * hr), cy = r.y + h * 0.5f;
+    shape(f, track, track, th * 0.5f, 0.7f * px, {0.02f, 0.03f, 0.08f, 0.8f * alpha});
+    const Rect fill{track.x, track.y, handleX - track.x, track.height};
+    shape(f, track, fill, th * 0.5f, 0.7f * px, {1.0f, 0.55f, 0.12f, alpha});
+    const Rect handle{handleX - hr, cy - hr, 2 * hr, 2 * hr};
     const Rect shadow{handle.x, handle.y - hr * 0.15f, handle.width, handle.height};
     shape(f, shadow, {shadow.x - hr, shadow.y - hr, shadow.width + 2 * hr, shadow.height + 2 * hr}, hr, hr * 0.3f,
           {0, 0, 0, 0.45f * alpha});
