@@ -12,6 +12,8 @@ packages=(
 if [[ "${1:-}" == "--test" ]]; then
   # The window tests run on Mesa's software renderer under a virtual X server.
   packages+=(xvfb xauth libgl1-mesa-dri)
+  # The fuzz harnesses (scripts/fuzz.sh) need clang and its libFuzzer runtime.
+  packages+=(clang libclang-rt-dev)
 fi
 
 missing=()
