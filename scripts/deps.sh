@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev nlohmann-json3-dev libcli11-dev
-  libglfw3-dev libgl-dev libopenal-dev libstb-dev fonts-dejavu-core
+  libglfw3-dev libgl-dev libopenal-dev libstb-dev fonts-dejavu-core fonts-bebas-neue fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 if [[ "${1:-}" == "--test" ]]; then

@@ -1,5 +1,5 @@
 #pragma once
-// The OpenGL 3.3 core entry points the renderer uses, loaded through GLFW once a context is
+// The OpenGL 3.3 core entry points the renderer uses (all of them also in OpenGL ES 3.0), loaded through GLFW once a context is
 // current. No loader library: the list below is all we call.
 #include <string>
 
@@ -25,8 +25,6 @@
     X(PFNGLBUFFERDATAPROC, BufferData)                             \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                       \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                       \
-    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                     \
-    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                           \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)           \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
     X(PFNGLCREATESHADERPROC, CreateShader)                         \
@@ -58,7 +56,27 @@
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                       \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                             \
-    X(PFNGLREADPIXELSPROC, ReadPixels)
+    X(PFNGLREADPIXELSPROC, ReadPixels)                             \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                               \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                               \
+    X(PFNGLCULLFACEPROC, CullFace)                                 \
+    X(PFNGLFRONTFACEPROC, FrontFace)                               \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)               \
+    X(PFNGLCOLORMASKPROC, ColorMask)                               \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                       \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                   \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                   \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)             \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)         \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)   \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)     \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                 \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                 \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)           \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample) \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)           \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                   \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)
 
 namespace swish::gl {
 
