@@ -8,6 +8,11 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/window/Window.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+
+#include "platform/web/WebStorage.h"
+#endif
 
 namespace swish {
 namespace {
@@ -45,13 +50,63 @@ private:
 };
 #endif
 
+#ifdef __EMSCRIPTEN__
+// In a browser the page owns the loop and calls back once per display frame; the run lives on
+// after main() returns.
+struct WebRun {
+    RunOptions options;
+    WindowFrontEnd window;
+    std::unique_ptr<GameRun> run;
+    std::unique_ptr<WebStorage> storage;
+};
+
+void finished(int code) {
+    EM_ASM({ Module.swishFinished($0); }, code);
+}
+
+void webFrame(void* arg) {
+    auto& web = *static_cast<WebRun*>(arg);
+    const bool more = web.run->frame();
+    web.storage->check();
+    if (more) return;
+    emscripten_cancel_main_loop();
+    const int code = web.run->failed() ? web.run->exitCode() : web.run->finish();
+    web.storage->check();
+    finished(code);
+}
+
+int runInBrowser(const RunOptions& options) {
+    if (options.headless) {  // frames back to back, as natively (and identically under Node)
+        const int code = runGame(options, std::cerr, nullptr);
+        finished(code);
+        return code;
+    }
+    static WebRun web{options, {}, nullptr, nullptr};
+    web.run = std::make_unique<GameRun>(web.options, std::cerr, &web.window);
+    if (!web.run->start()) {
+        finished(web.run->exitCode());
+        return web.run->exitCode();
+    }
+    web.storage = std::make_unique<WebStorage>(web.options.settings);
+    emscripten_set_main_loop_arg(webFrame, &web, 0, false);
+    return 0;
+}
+#endif
+
 }  // namespace
 }  // namespace swish
 
 int main(int argc, char** argv) {
     swish::RunOptions options;
-    if (int code = swish::parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
-#ifdef SWISH_HAS_WINDOW
+    if (int code = swish::parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) {
+#ifdef __EMSCRIPTEN__
+        swish::finished(code);
+#endif
+        return code;
+    }
+#ifdef __EMSCRIPTEN__
+    return swish::runInBrowser(options);
+#elif defined(SWISH_HAS_WINDOW)
     swish::WindowFrontEnd window;
     return swish::runGame(options, std::cerr, &window);
 #else

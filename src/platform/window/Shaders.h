@@ -3,7 +3,11 @@
 // differs between desktop GL 3.3 and an ES/WebGL 2 build.
 namespace swish::shaders {
 
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* kHeader = "#version 300 es\nprecision highp float;\nprecision highp int;\n";
+#else
 inline constexpr const char* kHeader = "#version 330 core\n";
+#endif
 
 // Lit meshes: one directional light plus a sky/ground ambient, per pixel.
 inline constexpr const char* kMeshVertex = R"(
