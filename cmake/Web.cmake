@@ -73,7 +73,7 @@ function(swish_web_front_end)
                                          LINK_DEPENDS "${pre};${fonts};${scene_files}")
   target_link_options(swish PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,node
-    -sFORCE_FILESYSTEM=1 -lidbfs.js -lopenal "SHELL:--pre-js ${pre}" ${preload})
+    -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall -lidbfs.js -lopenal "SHELL:--pre-js ${pre}" ${preload})
 
   add_custom_target(swish_web_dist ALL
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/platform/web/index.html ${SWISH_WEB_DIST}/index.html

@@ -11,6 +11,9 @@
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>
 
+#include "platform/camera/Camera.h"
+#include "platform/scene/Scene.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/web/WebStorage.h"
 #endif
 
@@ -75,9 +78,12 @@ void webFrame(void* arg) {
     finished(code);
 }
 
+WebRun* g_web = nullptr;  // the browser's one run, for the page's queries
+
 int runInBrowser(const RunOptions& options) {
     if (options.headless) {  // frames back to back, as natively (and identically under Node)
         const int code = runGame(options, std::cerr, nullptr);
+        WebStorage(options.settings).save();
         finished(code);
         return code;
     }
@@ -88,6 +94,7 @@ int runInBrowser(const RunOptions& options) {
         return web.run->exitCode();
     }
     web.storage = std::make_unique<WebStorage>(web.options.settings);
+    g_web = &web;
     emscripten_set_main_loop_arg(webFrame, &web, 0, false);
     return 0;
 }
@@ -95,6 +102,28 @@ int runInBrowser(const RunOptions& options) {
 
 }  // namespace
 }  // namespace swish
+
+#ifdef __EMSCRIPTEN__
+// Where the page shows an object, for tests that tap on it the way an input script's `click`
+// does: a UI object's centre, else a scene object's position through the main camera. Returns
+// {found, x, y} in screen pixels (origin bottom-left).
+extern "C" EMSCRIPTEN_KEEPALIVE const float* swish_locate(const char* name) {
+    static float out[3];
+    out[0] = 0;
+    swish::Engine* engine = swish::g_web ? swish::g_web->run->engine() : nullptr;
+    if (!engine || !name) return out;
+    swish::Vec2 p;
+    if (engine->ui().screenCenterOf(name, p)) {
+        out[0] = 1, out[1] = p.x, out[2] = p.y;
+    } else if (swish::SceneObject* o = engine->scene().find(name); o && o->activeInHierarchy()) {
+        if (swish::Camera* cam = swish::Camera::main(*engine)) {
+            const swish::Vec3 s = cam->worldToScreenPoint(o->position());
+            if (s.z > 0) out[0] = 1, out[1] = s.x, out[2] = s.y;
+        }
+    }
+    return out;
+}
+#endif
 
 int main(int argc, char** argv) {
     swish::RunOptions options;

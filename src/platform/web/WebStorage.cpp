@@ -23,7 +23,9 @@ bool WebStorage::changed() {
 }
 
 void WebStorage::check() {
-    if (changed()) EM_ASM({ Module.swishSyncStorage(); });
+    if (changed()) save();
 }
+
+void WebStorage::save() { EM_ASM({ Module.swishSyncStorage(); }); }
 
 }  // namespace swish

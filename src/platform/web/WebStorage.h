@@ -11,6 +11,7 @@ public:
     explicit WebStorage(std::string path) : path_(std::move(path)) { changed(); }
     // Call once a frame: writes the folder back when the file was replaced or changed since.
     void check();
+    void save();
 
 private:
     bool changed();

@@ -6,6 +6,7 @@ var swishInBrowser = typeof window === 'object' && typeof document === 'object';
 // The settings store lives in IndexedDB; one write-back at a time, the last one repeated when
 // more arrive meanwhile.
 var swishStorage = { busy: false, again: false };
+Module['swishStorageSaves'] = 0;  // write-backs finished, for tests that reload the page
 Module['swishSyncStorage'] = function () {
   if (!swishInBrowser) return;
   if (swishStorage.busy) { swishStorage.again = true; return; }
@@ -13,6 +14,7 @@ Module['swishSyncStorage'] = function () {
   FS.syncfs(false, function (err) {
     if (err) console.warn('swish: cannot save settings: ' + err);
     swishStorage.busy = false;
+    if (!err) Module['swishStorageSaves']++;
     if (swishStorage.again) { swishStorage.again = false; Module['swishSyncStorage'](); }
   });
 };
@@ -22,6 +24,11 @@ Module['swishFinished'] = function (code) {
   if (swishInBrowser) window.dispatchEvent(new CustomEvent('swish-finished', { detail: code }));
   else if (typeof process === 'object') process.exitCode = code;
 };
+
+// Under Node the settings folder is an empty one in memory, as on a first visit to the page.
+if (!swishInBrowser) {
+  Module['preRun'] = (Module['preRun'] || []).concat(function () { FS.mkdir('/settings'); });
+}
 
 if (swishInBrowser) {
   // Options the page may pass, each mapped onto the command line the native game takes. Only
@@ -36,18 +43,24 @@ if (swishInBrowser) {
     dt: function (v) { return /^\d+(\.\d+)?$/.test(v) ? ['--dt', v] : null; },
     scene: function (v) { return /^[A-Za-z][A-Za-z0-9_-]{0,31}$/.test(v) ? ['--scene', v] : null; },
   };
-  var swishArgs = [], swishHeadless = false;
+  var swishArgs = [];
   new URLSearchParams(window.location.search).forEach(function (value, key) {
     var make = Object.prototype.hasOwnProperty.call(swishQueryOptions, key) ? swishQueryOptions[key] : null;
     var args = make ? make(value) : null;
     if (!args) { console.warn('swish: ignoring page option ' + key + '=' + value); return; }
-    if (key === 'headless') swishHeadless = true;
     swishArgs = swishArgs.concat(args);
   });
-  // A headless run keeps its settings in memory, so that it sees the same store wherever it runs.
-  swishArgs.push('--settings', swishHeadless ? '/tmp/settings.json' : '/settings/settings.json');
+  swishArgs.push('--settings', '/settings/settings.json');
   swishArgs.push('--assets', '/assets');
   Module['arguments'] = swishArgs;
+
+  // Where an object is on the page, in CSS pixels from the top-left corner (null when hidden).
+  Module['swishLocate'] = function (name) {
+    var p = ccall('swish_locate', 'number', ['string'], [name]) >> 2;
+    if (!HEAPF32[p]) return null;
+    var ratio = window.devicePixelRatio || 1;
+    return { x: HEAPF32[p + 1] / ratio, y: (Module['canvas'].height - HEAPF32[p + 2]) / ratio };
+  };
 
   Module['swishTrace'] = [];
   Module['print'] = function (line) {
