@@ -53,7 +53,7 @@ if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" ]]; then
     -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
     -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF \
     -DBUILD_CLSOCKET=OFF -DUSE_GRAPHICAL_BENCHMARK=OFF -DUSE_GLUT=OFF -DINSTALL_LIBS=ON \
-    -DINSTALL_CMAKE_FILES=OFF -DCMAKE_CXX_FLAGS="-fexceptions" >/dev/null
+    -DINSTALL_CMAKE_FILES=OFF >/dev/null
   cmake --build "$bullet/build" -j "$jobs" --target BulletDynamics BulletCollision LinearMath >/dev/null
   for lib in LinearMath BulletCollision BulletDynamics; do
     cmake --install "$bullet/build/src/$lib" >/dev/null
