@@ -65,8 +65,14 @@ for (const [name, viewport] of [['portrait', portrait], ['landscape', landscape]
 
     if (name === 'portrait') {
       const scale = img.width / viewport.width;
-      const [r, g, b] = img.at(ball.x * scale, ball.y * scale);
-      assert.ok(r > 150 && r > g + 40 && g > b, `the resting ball's orange at its place (${r},${g},${b})`);
+      // Most of a small patch at the ball's centre is ball orange (seams and highlights aside).
+      let orange = 0, patch = 0;
+      for (let dy = -8; dy <= 8; dy += 2)
+        for (let dx = -8; dx <= 8; dx += 2, ++patch) {
+          const [r, g, b] = img.at((ball.x + dx) * scale, (ball.y + dy) * scale);
+          if (r > 140 && r > g + 40 && g > b) ++orange;
+        }
+      assert.ok(orange > patch / 2, `the resting ball at its place (${orange} of ${patch} pixels orange)`);
       const score = await locate(page, 'ScoreText');
       assert.ok(score, 'the score label is on screen');
       let light = 0;

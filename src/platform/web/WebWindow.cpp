@@ -42,9 +42,11 @@ public:
         emscripten_webgl_init_context_attributes(&attrs);
         attrs.majorVersion = 2;
         attrs.minorVersion = 0;
-        attrs.alpha = EM_FALSE;
+        // Multisampling is the renderer's: it resolves its frame into this buffer, which WebGL allows
+        // only into a single-sampled buffer of the same (RGBA) format.
+        attrs.alpha = EM_TRUE;
         attrs.depth = EM_TRUE;
-        attrs.antialias = EM_TRUE;
+        attrs.antialias = EM_FALSE;
         attrs.premultipliedAlpha = EM_FALSE;
         attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
