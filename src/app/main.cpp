@@ -61,6 +61,7 @@ struct WebRun {
     WindowFrontEnd window;
     std::unique_ptr<GameRun> run;
     std::unique_ptr<WebStorage> storage;
+    bool done = false;
 };
 
 void finished(int code) {
@@ -69,9 +70,11 @@ void finished(int code) {
 
 void webFrame(void* arg) {
     auto& web = *static_cast<WebRun*>(arg);
+    if (web.done) return;
     const bool more = web.run->frame();
     web.storage->check();
     if (more) return;
+    web.done = true;
     emscripten_cancel_main_loop();
     const int code = web.run->failed() ? web.run->exitCode() : web.run->finish();
     web.storage->check();
@@ -87,7 +90,7 @@ int runInBrowser(const RunOptions& options) {
         finished(code);
         return code;
     }
-    static WebRun web{options, {}, nullptr, nullptr};
+    static WebRun web{options, {}, nullptr, nullptr, false};
     web.run = std::make_unique<GameRun>(web.options, std::cerr, &web.window);
     if (!web.run->start()) {
         finished(web.run->exitCode());
@@ -104,6 +107,11 @@ int runInBrowser(const RunOptions& options) {
 }  // namespace swish
 
 #ifdef __EMSCRIPTEN__
+// One frame outside the browser's loop (the window asks for it when the page is hidden).
+extern "C" EMSCRIPTEN_KEEPALIVE void swish_frame_now() {
+    if (swish::g_web) swish::webFrame(swish::g_web);
+}
+
 // Where the page shows an object, for tests that tap on it the way an input script's `click`
 // does: a UI object's centre, else a scene object's position through the main camera. Returns
 // {found, x, y} in screen pixels (origin bottom-left).

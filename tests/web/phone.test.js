@@ -55,7 +55,7 @@ async function restingBall(page) {
 }
 
 for (const [name, viewport] of [['portrait', portrait], ['landscape', landscape]]) {
-  test(`${name}: the menu loads, Play fades into the game, a swipe on the resting ball throws a ball`, async () => {
+  test(`${name}: the menu loads, Play fades into the game, a swipe on the resting ball throws a ball, a pause opens the options`, async () => {
     const page = await openGame(browser, url, viewport);
     const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     assert.deepEqual(canvas, [Math.round(viewport.width * viewport.deviceScaleFactor), Math.round(viewport.height * viewport.deviceScaleFactor)],
@@ -89,6 +89,23 @@ for (const [name, viewport] of [['portrait', portrait], ['landscape', landscape]
     const spawn = await waitForEvent(page, (e) => e.ev === 'spawn' && e.tag === 'BasketBall');
     const sound = await waitForEvent(page, (e) => e.ev === 'sound' && e.f >= spawn.f && e.obj !== 'Music');
     assert.ok(sound.clip, 'the thrown ball makes a sound');
+
+    // Pausing opens the options panel and stops the game: Escape in one case, a hidden page in
+    // the other, which must be heard at once (a hidden page gets no more animation frames).
+    const pausedNow = () => Module.swishTrace.some((l) => l.includes('"ev":"timescale"') && l.includes('"v":0'));
+    if (name === 'landscape') {
+      await page.keyboard.press('Escape');
+      await page.waitForFunction(pausedNow, { timeout: 10000 });
+    } else {
+      const heardAtOnce = await page.evaluate((paused) => {
+        Object.defineProperty(document, 'hidden', { value: true, configurable: true });
+        Object.defineProperty(document, 'visibilityState', { value: 'hidden', configurable: true });
+        document.dispatchEvent(new Event('visibilitychange'));
+        return new Function(`return (${paused})()`)();
+      }, pausedNow.toString());
+      assert.ok(heardAtOnce, 'hiding the page paused the game before another animation frame');
+    }
+    await waitForEvent(page, (e) => e.ev === 'active' && e.obj === 'OptionsPanel' && e.on);
     await page.close();
   });
 }

@@ -157,6 +157,9 @@ private:
         emscripten_set_visibilitychange_callback(
             this, EM_FALSE, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
                 static_cast<WebWindow*>(self)->visibility_.push_back(e->hidden != 0);
+                // A hidden page gets no more animation frames: run one now, so that the game
+                // hears of the pause before it is frozen, not when it comes back.
+                if (e->hidden) EM_ASM({ if (Module['_swish_frame_now']) Module['_swish_frame_now'](); });
                 return EM_FALSE;
             });
     }
