@@ -31,10 +31,21 @@ TARGET_SCORE = [10, 14, 18, 22, 26, 30, 36, 42, 48, 56]
 WOOD = [0.80, 0.58, 0.36, 1]
 ORANGE = [0.93, 0.45, 0.12, 1]
 WHITE = [0.96, 0.96, 0.96, 1]
-DIM = [0.03, 0.05, 0.12, 0.78]
-ACCENT = [1.0, 0.62, 0.12, 1]
-PANEL = [0.09, 0.13, 0.27, 0.94]
 
+# --- interface look: one hot accent, one cool, gold for bests; dark plates under every label
+HOT = [1.0, 0.56, 0.13, 1]        # actions and scores
+COOL = [0.25, 0.82, 1.0, 1]       # combos and the bonus
+GOLD = [1.0, 0.80, 0.26, 1]       # best scores and level-ups
+INK = [0.06, 0.05, 0.04, 1]       # text on the hot accent
+ACCENT = HOT
+DIM = [0.01, 0.02, 0.06, 0.72]    # full-screen dim under a panel
+PANEL = [0.06, 0.09, 0.20, 0.96]  # panel fill
+PLATE = [0.02, 0.03, 0.09, 0.86]  # backing plate under HUD labels: 4.5:1 even over white
+OUTLINE = 5                       # canvas units of dark outline round labels over the 3D view
+DP = 3                            # canvas units per density-independent pixel (1080 = 360 dp)
+EDGE = 24 * DP                    # kept clear of the screen edges (notches)
+RADIUS = 24 * DP                  # panel corners
+TOUCH = 48 * DP                   # the smallest control
 
 def obj(name, components=None, children=None, position=None, rotation=None, scale=None, tag=None,
         active=True):
@@ -60,63 +71,80 @@ def mesh(shape, color):
                              "color": color}}
 
 
-def rect(anchor, pos, size, pivot=(0.5, 0.5)):
-    return {"RectTransform": {"anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
-                              "anchoredPosition": list(pos), "sizeDelta": list(size)}}
+def rect(anchor, pos, size, pivot=(0.5, 0.5), anchor_max=None):
+    return {"RectTransform": {"anchorMin": list(anchor), "anchorMax": list(anchor_max or anchor),
+                              "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}}
 
 
-def text(name, s, anchor, pos, size, font=56, color=WHITE, align=1, extra=None):
-    c = rect(anchor, pos, size)
+def text(name, s, anchor, pos, size, font=56, color=WHITE, align=1, extra=None, face=None, outline=OUTLINE,
+         pivot=(0.5, 0.5)):
+    c = rect(anchor, pos, size, pivot)
     c["Text"] = {"text": s, "fontSize": font, "color": color, "alignment": align}
+    if face:
+        c["Text"]["font"] = face
+    if outline:
+        c["Text"].update({"outline": outline, "outlineColor": [0.01, 0.02, 0.06, 0.9]})
     if extra:
         c.update(extra)
     return obj(name, c)
 
 
-def image(name, anchor, pos, size, color, children=None, extra=None, active=True):
-    c = rect(anchor, pos, size)
+def image(name, anchor, pos, size, color, children=None, extra=None, active=True, radius=0, shadow=0,
+          pivot=(0.5, 0.5), anchor_max=None):
+    c = rect(anchor, pos, size, pivot, anchor_max)
     c["Image"] = {"color": color}
+    if radius:
+        c["Image"]["cornerRadius"] = radius
+    if shadow:
+        c["Image"]["shadow"] = shadow
     if extra:
         c.update(extra)
     return obj(name, c, children=children, active=active)
 
 
-def button(name, label, anchor, pos, size, target, component, method, extra=None, font=52):
-    c = rect(anchor, pos, size)
-    c["Image"] = {"color": ACCENT, "raycastTarget": True}
+def button(name, label, anchor, pos, size, target, component, method, extra=None, font=52, color=None,
+           pivot=(0.5, 0.5), radius=None, text_color=None):
+    c = rect(anchor, pos, size, pivot)
+    c["Image"] = {"color": color or HOT, "raycastTarget": True,
+                  "cornerRadius": radius if radius is not None else min(size) / 2, "shadow": 18}
     c["Button"] = {"onClick": [{"target": target, "component": component, "method": method}]}
     if extra:
         c.update(extra)
     return obj(name, c, children=[text(name + "Label", label, (0.5, 0.5), (0, 0), size, font=font,
-                                       color=[0.1, 0.08, 0.05, 1])])
+                                       color=text_color or INK, face="display", outline=0)])
 
 
 def slider(name, label, pos, handler):
-    c = rect((0.5, 0.5), pos, (700, 44))
-    c["Image"] = {"color": [1, 1, 1, 0.25]}
+    # The whole 150-unit-high row takes the finger; the track is drawn thin inside it.
+    c = rect((0.5, 0.5), pos, (560, TOUCH + 6))
+    c["Image"] = {"color": [1, 1, 1, 0.0]}
     c["Slider"] = {"minValue": 0, "maxValue": 1, "value": 1,
                    "onValueChanged": [{"target": "SoundOptions", "component": "SoundOptions", "method": handler}]}
-    return [text(name + "Caption", label, (0.5, 0.5), (pos[0] - 520, pos[1]), (300, 70), font=48, align=2),
+    return [text(name + "Caption", label, (0.5, 0.5), (pos[0] - 420, pos[1]), (240, 80), font=48, align=2,
+                 outline=0),
             obj(name, c)]
 
 
 def options_panel():
-    """The options panel (also the pause screen), with the mixer the sliders drive."""
-    children = [image("OptionsDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
-                image("OptionsBox", (0.5, 0.5), (0, 0), (1200, 640), PANEL),
-                text("OptionsTitle", "Options", (0.5, 0.5), (0, 220), (800, 110), font=84, color=ACCENT)]
-    children += slider("VolumeSlider", "Sound", (120, 70), "VolumeSlider")
-    children += slider("MusicSlider", "Music", (120, -50), "MusicSlider")
-    children.append(button("CloseButton", "Resume", (0.5, 0.5), (0, -200), (420, 110),
-                           "SoundOptions", "SoundOptions", "hideoptionpanel"))
-    return obj("OptionsPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), children=children, active=False)
+    """The options panel (also the pause screen), with the dim that covers the screen at once
+    while the panel still grows in."""
+    children = [image("OptionsBox", (0.5, 0.5), (0, 0), (1000, 720), PANEL, radius=RADIUS, shadow=48),
+                text("OptionsTitle", "PAUSED", (0.5, 0.5), (0, 250), (800, 130), font=100, color=HOT,
+                     face="display", outline=0)]
+    children += slider("VolumeSlider", "Sound", (110, 80), "VolumeSlider")
+    children += slider("MusicSlider", "Music", (110, -80), "MusicSlider")
+    children.append(button("CloseButton", "RESUME", (0.5, 0.5), (0, -250), (440, 150),
+                           "SoundOptions", "SoundOptions", "hideoptionpanel", font=64))
+    shade = image("OptionsShade", (0, 0), (0, 0), (0, 0), DIM, anchor_max=(1, 1),
+                  extra={"ScreenDim": {"panel": "OptionsPanel", "alpha": DIM[3]}})
+    return [shade, obj("OptionsPanel", rect((0.5, 0.5), (0, 0), (1080, 1080)), children=children, active=False)]
 
 
 def options_objects():
     return [
         obj("SoundOptions", {"SoundOptions": {"optionpanel": "OptionsPanel", "volumeSlider": "VolumeSlider",
                                               "musicSlider": "MusicSlider", "masterMixer": "MasterMixer"}}),
-        obj("Music", {"AudioSource": {"clip": "music", "loop": True, "playOnAwake": True, "volume": 0.55,
+        obj("Music", {"AudioSource": {"clip": "music", "loop": True, "playOnAwake": True, "volume": 0.42,
                                       "mixer": "MasterMixer", "group": "Music"}}),
     ]
 
@@ -126,8 +154,10 @@ MIXER = {"name": "MasterMixer",
          "parameters": [{"name": "Sound", "group": "Sound"}, {"name": "Music", "group": "Music"}]}
 
 
-def sound_source(clip=None, volume=1.0):
+def sound_source(clip=None, volume=1.0, spatial=False):
     s = {"volume": volume, "mixer": "MasterMixer", "group": "Sound"}
+    if spatial:
+        s["spatial"] = True
     if clip:
         s["clip"] = clip
     return {"AudioSource": s}
@@ -171,7 +201,7 @@ def court_dressing(with_physics):
     if with_physics:
         floor_c.update({"BoxCollider": {"size": [1, 1, 1], "bounciness": 0.7, "friction": 0.6},
                         "Floor": {"bouncedSound": "bounce"}})
-        floor_c.update(sound_source())
+        floor_c.update(sound_source(spatial=True))
     objs = [obj("Floor", floor_c, position=(0, -0.5, -2), scale=(40, 1, 40))]
     wall = mesh("cube", [0.22, 0.30, 0.52, 1])
     if with_physics:
@@ -210,6 +240,92 @@ def ball_template(name, tag, color, max_velocity=9.0):
     }, tag=tag, scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE))
 
 
+# --- HUD (interface layout) --------------------------------------------------------------
+# The canvas's shorter side is always 1080 units, so everything here fits a 1080-unit-wide
+# portrait canvas as well as the 1920-unit landscape one: three plates across the top, the
+# progress bar under them, the pause button under the bar at the right.
+TOP = -EDGE
+
+
+def hud_top_bar():
+    score = image("ScorePlate", (0, 1), (EDGE, TOP), (290, 230), PLATE, radius=36, shadow=16,
+                  pivot=(0, 1), children=[
+                      text("ScoreCaption", "SCORE", (0.5, 1), (0, -34), (280, 50), font=36, color=HOT),
+                      text("ScoreText", "0", (0.5, 0.5), (0, 4), (270, 100), font=92, face="display"),
+                      text("BestText", "Best: 0", (0.5, 0), (0, 36), (270, 50), font=34, color=GOLD),
+                  ])
+    clock = image("TimePlate", (0.5, 1), (0, TOP), (320, 150), PLATE, radius=36, shadow=16, pivot=(0.5, 1),
+                  children=[text("TimeText", "00:00", (0.5, 0.5), (0, 0), (300, 130), font=88, face="display")])
+    level = image("LevelPlate", (1, 1), (-EDGE, TOP), (290, 230), PLATE, radius=36, shadow=16,
+                  pivot=(1, 1), children=[
+                      text("LevelText", "Level: 1", (0.5, 1), (0, -48), (270, 66), font=46),
+                      text("TargetText", "Target: 0", (0.5, 0.5), (0, -4), (270, 56), font=38, color=HOT),
+                      # The level's own points towards its target.
+                      image("ProgressTrack", (0.5, 0), (0, 40), (250, 22), [1, 1, 1, 0.18], radius=11,
+                            extra={"ScoreProgress": {"fill": "ProgressFill"}},
+                            children=[image("ProgressFill", (0, 0), (0, 0), (0, 0), HOT, radius=11,
+                                            anchor_max=(1, 1))]),
+                  ])
+    fill = level["children"][2]["children"][0]["components"]["Image"]
+    fill.update({"filled": True, "fillMethod": 0, "fillAmount": 0})
+    pause = button("OptionsButton", "II", (1, 1), (-EDGE, TOP - 260), (TOUCH + 12, TOUCH + 12),
+                   "SoundOptions", "SoundOptions", "showoptionpanel", font=64, color=PLATE, pivot=(1, 1),
+                   text_color=WHITE)
+    return [score, clock, level, pause]
+
+
+def combo_badge():
+    """The combo as a round badge near the hoop: the timer is a ring around the streak."""
+    d = 250
+    timer = image("ComboTimer", (0.5, 0.5), (0, 0), (d, d), COOL, radius=d / 2)
+    timer["components"]["Image"].update({"filled": True, "fillMethod": 2, "fillAmount": 0})
+    # Left of the middle: clear of the pause button, the hoop and the resting ball.
+    return obj("ComboPanel", rect((0, 0.5), (EDGE + d / 2, -20), (d, d)), active=False, children=[
+        image("ComboTrack", (0.5, 0.5), (0, 0), (d, d), PLATE, radius=d / 2, shadow=20),
+        timer,
+        image("ComboInner", (0.5, 0.5), (0, 0), (d - 44, d - 44), PANEL, radius=(d - 44) / 2),
+        text("ComboCaption", "COMBO", (0.5, 0.5), (0, 56), (180, 40), font=30, color=COOL, outline=0),
+        text("ComboText", "x0", (0.5, 0.5), (0, -14), (200, 110), font=100, face="display", outline=0),
+    ])
+
+
+def score_popup():
+    """ "+N" rising from the rim on every goal."""
+    c = rect((0.5, 0.5), (0, 0), (420, 170))
+    c["Text"] = {"text": "", "fontSize": 120, "color": GOLD, "alignment": 1, "font": "display",
+                 "outline": 7, "outlineColor": [0.08, 0.03, 0.0, 0.95]}
+    c["CanvasGroup"] = {"alpha": 0}
+    c["ScorePopup"] = {"label": "ScorePopup", "group": "ScorePopup", "anchor": "GoalArea"}
+    return obj("ScorePopup", c)
+
+
+def bonus_panel():
+    return obj("BonusShotPanel", rect((0.5, 0.5), (0, 260), (960, 300)), active=False, children=[
+        image("BonusBox", (0.5, 0.5), (0, 0), (960, 300), PANEL, radius=RADIUS, shadow=40),
+        text("BonusTitle", "BONUS SHOT!", (0.5, 0.5), (0, 45), (900, 140), font=120, color=COOL, face="display",
+             outline=0),
+        text("BonusHint", "One fire ball for 10 points", (0.5, 0.5), (0, -75), (900, 70), font=46, outline=0),
+    ])
+
+
+# --- end-of-level panels: the title at the top, the level's figures in the middle (left free
+# for the counters), the buttons side by side at the bottom.
+def end_panel(name, title, title_color, action, action_label, component, method, action_component):
+    box_w, box_h = 920, 800
+    buttons_y = -box_h / 2 + 130
+    return obj(name, rect((0.5, 0.5), (0, 0), (1080, 1080)), active=False, children=[
+        image(name.replace("Panel", "Dim"), (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+        image(name.replace("Panel", "Box"), (0.5, 0.5), (0, 0), (box_w, box_h), PANEL, radius=RADIUS, shadow=48),
+        text(name.replace("Panel", "Title"), title, (0.5, 0.5), (0, box_h / 2 - 120), (880, 170), font=150,
+             color=title_color, face="display", outline=0),
+        button(action, action_label, (0.5, 0.5), (-205, buttons_y), (380, 160), action, component, method,
+               extra=action_component, font=72),
+        button(name.replace("Panel", "MenuButton"), "MENU", (0.5, 0.5), (205, buttons_y), (380, 160),
+               name.replace("Panel", "MenuButton"), "MenuButton", "gotomenu", extra={"MenuButton": {}}, font=72,
+               color=[0.20, 0.26, 0.44, 1], text_color=WHITE),
+    ])
+
+
 def game_scene():
     centre = (RING_C[0], 1.4, RING_C[2])
     pts = [point_pos(d, a) for d, a in POINTS]
@@ -222,6 +338,7 @@ def game_scene():
     goal = obj("GoalArea", {
         "BoxCollider": {"isTrigger": True, "size": [0.8, 0.2, 0.8]},
         "GoalArea": {"psStar": "StarFx", "psBigStar": "BigStarFx", "hitnetSound": "net"},
+        "ComboPitch": {},
         **sound_source(),
     }, position=(RING_C[0], RING_C[1] - 0.9, RING_C[2]), children=[
         obj("StarFx", {"ParticleSystem": {"color": [1, 0.85, 0.25, 1], "count": 28, "duration": 0.9, "speed": 3.5}},
@@ -230,13 +347,15 @@ def game_scene():
             position=(0, 0.9, 0)),
     ])
     hoop_children.append(goal)
-    hoop = obj("Hoop", {"GoalHoop": {}, "Hoop": {"bouncedSound": "rim"}, **sound_source()},
+    hoop = obj("Hoop", {"GoalHoop": {}, "Hoop": {"bouncedSound": "rim"}, **sound_source(spatial=True)},
                children=hoop_children)
     holder = obj("GoalHolder", {"AutoMoveAndRotate": {"goalhooproot": "Hoop"}}, children=[hoop])
 
     fake_local = (0, -0.65, 2.1)
     shooter_cam = obj("ShooterCam", {
-        "Camera": {"fieldOfView": 60, "nearClip": 0.1, "farClip": 200, "background": [0.50, 0.70, 0.92, 1]},
+        "Camera": {"fieldOfView": 60, "minHorizontalFieldOfView": 55, "nearClip": 0.1, "farClip": 200,
+                   "background": [0.50, 0.70, 0.92, 1]},
+        "CameraPunch": {},
         "Shooter": {"FakeBasketBall": "FakeBasketBall", "cameraForShooter": "ShooterCam",
                     "ballTemplate": "BasketBall", "fireballTemplate": "FireBall", "shotPoint": "ShotPoint",
                     "root": "Shooter"},
@@ -267,45 +386,15 @@ def game_scene():
             "comboLabel": "ComboText", "comboProcess": "ComboTimer",
             "targetscore": TARGET_SCORE, "targettime": TARGET_TIME,
         },
+        "MusicDuck": {"mixer": "MasterMixer"},
         **sound_source(),
     })
 
-    hud = [
-        text("ScoreCaption", "SCORE", (0, 1), (200, -50), (320, 60), font=40, color=ACCENT),
-        text("ScoreText", "0", (0, 1), (200, -120), (320, 100), font=88),
-        text("BestText", "Best: 0", (0, 1), (200, -200), (320, 60), font=42),
-        text("TimeText", "00:00", (0.5, 1), (0, -80), (400, 120), font=96),
-        text("LevelText", "Level: 1", (1, 1), (-330, -60), (360, 70), font=52),
-        text("TargetText", "Target: 0", (1, 1), (-330, -130), (360, 70), font=44, color=ACCENT),
-        button("OptionsButton", "II", (1, 1), (-80, -80), (100, 100), "SoundOptions", "SoundOptions",
-               "showoptionpanel", font=56),
-        obj("ComboPanel", rect((1, 0.5), (-230, 120), (360, 200)), active=False, children=[
-            text("ComboText", "x0", (0.5, 0.5), (0, 30), (360, 120), font=110, color=ACCENT),
-            image("ComboTrack", (0.5, 0.5), (0, -60), (300, 26), [1, 1, 1, 0.25]),
-            image("ComboTimer", (0.5, 0.5), (0, -60), (300, 26), ACCENT,
-                  extra=None),
-        ]),
-        obj("BonusShotPanel", rect((0.5, 0.5), (0, 150), (1100, 260)), active=False, children=[
-            image("BonusBox", (0.5, 0.5), (0, 0), (1100, 260), PANEL),
-            text("BonusTitle", "BONUS SHOT!", (0.5, 0.5), (0, 40), (1000, 130), font=110, color=ACCENT),
-            text("BonusHint", "One fire ball for 10 points", (0.5, 0.5), (0, -70), (1000, 70), font=48),
-        ]),
-        obj("LevelUpPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), active=False, children=[
-            image("LevelUpDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
-            text("LevelUpTitle", "LEVEL UP!", (0.5, 0.5), (0, 150), (1200, 160), font=140, color=ACCENT),
-            button("NextButton", "Next level", (0.5, 0.5), (0, -120), (520, 130), "NextButton", "NextButton",
-                   "startnext", extra={"NextButton": {}}),
-        ]),
-        obj("GameOverPanel", rect((0.5, 0.5), (0, 0), (1920, 1080)), active=False, children=[
-            image("GameOverDim", (0.5, 0.5), (0, 0), (4000, 4000), DIM),
-            text("GameOverTitle", "GAME OVER", (0.5, 0.5), (0, 150), (1200, 160), font=140, color=ACCENT),
-            button("RetryButton", "Retry", (0.5, 0.5), (0, -120), (480, 130), "RetryButton", "RetryButtonEvents",
-                   "playgame", extra={"RetryButtonEvents": {}}),
-        ]),
-        options_panel(),
-    ]
-    # The combo timer shows its fill.
-    hud[7]["children"][2]["components"]["Image"].update({"filled": True, "fillMethod": 0, "fillAmount": 0})
+    hud = hud_top_bar() + [combo_badge(), score_popup(), bonus_panel(),
+                           end_panel("LevelUpPanel", "LEVEL UP!", GOLD, "NextButton", "NEXT", "NextButton",
+                                     "startnext", {"NextButton": {}}),
+                           end_panel("GameOverPanel", "GAME OVER", HOT, "RetryButton", "RETRY",
+                                     "RetryButtonEvents", "playgame", {"RetryButtonEvents": {}})] + options_panel()
     canvas = obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud)
 
     objects = court_dressing(True) + [
@@ -319,21 +408,28 @@ def game_scene():
     }
 
 
+# --- menu (interface layout): the title on a shaded band at the top, the hoop framed in the
+# clear middle, the best score and the play button on a band at the bottom, options in the
+# bottom-right corner. The same pieces stack on a portrait screen.
 def menu_scene():
-    cam_pos = (RING_C[0] + 2.5, 2.2, RING_C[2] - 8.5)
-    target = (RING_C[0], 2.6, RING_C[2])
+    cam_pos = (RING_C[0] + 2.4, 2.5, RING_C[2] - 7.6)
+    target = (RING_C[0], 3.2, RING_C[2])
     yaw = facing(cam_pos, target)
     pitch = -math.degrees(math.atan2(target[1] - cam_pos[1], math.hypot(target[0] - cam_pos[0], target[2] - cam_pos[2])))
+    band = [0.01, 0.02, 0.06, 0.5]
     hud = [
-        text("Title", "SWISH", (0.5, 0.5), (0, 230), (1400, 260), font=240, color=ACCENT),
-        text("Tagline", "Swipe the ball through the hoop", (0.5, 0.5), (0, 80), (1400, 80), font=54),
-        button("PlayButton", "Play", (0.5, 0.5), (0, -110), (520, 150), "PlayButton", "Play", "playgame",
-               extra={"Play": {}}, font=72),
-        text("BestText", "Best: 0", (0.5, 0.5), (0, -260), (800, 80), font=54, extra={"ShowBest": {}}),
-        button("OptionsButton", "Options", (1, 0), (-200, 90), (300, 100), "SoundOptions", "SoundOptions",
-               "showoptionpanel", font=48),
-        options_panel(),
-    ]
+        image("TopBand", (0, 1), (0, 0), (0, 380), band, pivot=(0.5, 1), anchor_max=(1, 1)),
+        image("BottomBand", (0, 0), (0, 0), (0, 330), band, pivot=(0.5, 0), anchor_max=(1, 0)),
+        text("Title", "SWISH", (0.5, 1), (0, -EDGE - 105), (1000, 230), font=250, color=HOT, face="display",
+             outline=8),
+        text("Tagline", "Swipe the ball through the hoop", (0.5, 1), (0, -EDGE - 265), (1000, 70), font=48),
+        text("BestText", "Best: 0", (0.5, 0), (0, EDGE + 225), (600, 70), font=50, color=GOLD,
+             extra={"ShowBest": {}}),
+        button("PlayButton", "PLAY", (0.5, 0), (0, EDGE + 85), (400, 170), "PlayButton", "Play", "playgame",
+               extra={"Play": {}}, font=96),
+        button("OptionsButton", "OPTIONS", (1, 0), (-EDGE, EDGE), (220, TOUCH + 6), "SoundOptions",
+               "SoundOptions", "showoptionpanel", font=44, color=PLATE, pivot=(1, 0), text_color=WHITE),
+    ] + options_panel()
     objects = court_dressing(False) + [
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
             obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, BOARD_Z),
@@ -342,7 +438,8 @@ def menu_scene():
                          **mesh("sphere", ORANGE)}, position=(RING_C[0] - 1.6, 2, RING_C[2] - 3.5),
             scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE)),
         obj("MenuBallAnchor", {}, position=(RING_C[0] - 1.6, 2.2, RING_C[2] - 3.5)),
-        obj("MenuCamera", {"Camera": {"fieldOfView": 60, "background": [0.50, 0.70, 0.92, 1]}},
+        obj("MenuCamera", {"Camera": {"fieldOfView": 60, "minHorizontalFieldOfView": 55,
+                                      "background": [0.50, 0.70, 0.92, 1]}},
             position=cam_pos, rotation=(pitch, yaw, 0)),
         obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud),
     ] + options_objects()

@@ -28,6 +28,7 @@ public:
         WindowConfig cfg;
         cfg.width = o.width;
         cfg.height = o.height;
+        cfg.keepFrames = !o.screenshot.empty();
         window_ = Window::open(cfg, error);
         return window_ != nullptr;
     }

@@ -19,7 +19,7 @@ void Floor::onCollisionEnter(const Collision& c) {
     if (c.relativeVelocity.length() <= kMinBounceSpeed) return;
     assert(myaudio && "Floor needs an AudioSource on its object");
     myaudio->clip = bouncedSound;
-    myaudio->play();
+    myaudio->playAt(c.point);  // heard where the ball struck
 }
 
 }  // namespace swish

@@ -13,7 +13,7 @@ void Hoop::start() { myaudio = getComponent<AudioSource>(); }
 void Hoop::onCollisionEnter(const Collision& c) {
     assert(myaudio && "Hoop needs an AudioSource on its object");
     if (c.other && c.other->compareTag("BasketBall")) myaudio->clip = bouncedSound;
-    myaudio->play();
+    myaudio->playAt(c.point);  // heard where the ball struck
 }
 
 }  // namespace swish

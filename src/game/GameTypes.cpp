@@ -1,5 +1,12 @@
 #include "game/GameTypes.h"
 
+#include "game/CameraPunch.h"
+#include "game/ComboPitch.h"
+#include "game/MenuButton.h"
+#include "game/MusicDuck.h"
+#include "game/ScorePopup.h"
+#include "game/ScoreProgress.h"
+#include "game/ScreenDim.h"
 #include "menus/ShowBest.h"
 #include "platform/scenes/Registry.h"
 
@@ -10,5 +17,13 @@ void registerGameComponents(ComponentRegistry& r) {
     registerCourtComponents(r);
     registerMenusComponents(r);
     r.add<ShowBest>("ShowBest");
+    // The front end's feedback: none of them changes the match.
+    r.add<ScoreProgress>("ScoreProgress");
+    r.add<ScorePopup>("ScorePopup");
+    r.add<CameraPunch>("CameraPunch");
+    r.add<MenuButton>("MenuButton");
+    r.add<ScreenDim>("ScreenDim");
+    r.add<MusicDuck>("MusicDuck");
+    r.add<ComboPitch>("ComboPitch");
 }
 }  // namespace swish

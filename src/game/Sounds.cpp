@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <tuple>
 #include <vector>
 
 #include "platform/audio/AudioSystem.h"
@@ -202,51 +204,149 @@ Samples lastshot() {
     return s;
 }
 
-// Two bars at 120 beats a minute over C G Am F: kick, off-beat hats, a bouncing bass, chord
-// stabs and a small tune. Tails wrap round to the start, so the loop has no seam.
-Samples music() {
-    constexpr float beat = 0.5f;
-    Samples s = silence(8 * beat);
-    const size_t n = s.size();
-    const float chords[4][3] = {{60, 64, 67}, {59, 62, 67}, {57, 60, 64}, {57, 60, 65}};
-    const float roots[4] = {36, 43, 45, 41};  // C G A F, low
+// Sixteen bars at 120 beats a minute, one chord a bar, in four sections so the loop does not
+// announce itself: A (C G Am F), A again with the tune answered higher and a backbeat, B (Am F C
+// G) with a pushed kick, sustained chords and a rising tune, and A'' that climbs over F and G and
+// turns back to the top. Drum fills close bars 8 and 16. Tails wrap round to the start, so the
+// 32-second loop has no seam.
+namespace phrase {
 
-    // Kick on every beat.
-    for (int b = 0; b < 8; ++b) {
-        const size_t first = static_cast<size_t>(float(b) * beat * kRate);
-        float phase = 0;
-        for (size_t i = 0; i < static_cast<size_t>(0.25f * kRate); ++i) {
-            const float t = float(i) / kRate;
-            phase += kTwoPi * (45 + 90 * std::exp(-t / 0.02f)) / kRate;
-            s[(first + i) % n] += 0.9f * std::sin(phase) * std::exp(-t / 0.06f);
+constexpr float kBeat = 0.5f;
+constexpr float kBar = 4 * kBeat;
+constexpr int kBars = 16;
+
+struct Chord {
+    float root;  // low octave
+    float notes[3];
+};
+constexpr Chord kC{36, {60, 64, 67}}, kG{43, {59, 62, 67}}, kAm{45, {57, 60, 64}}, kF{41, {57, 60, 65}};
+const Chord kChords[kBars] = {kC, kG, kAm, kF, kC, kG, kAm, kF, kAm, kF, kC, kG, kC, kG, kF, kG};
+
+// One note per eighth, 0 a rest.
+const float kTune[kBars][8] = {
+    {76, 0, 79, 76, 74, 0, 72, 0},  {74, 0, 79, 74, 71, 0, 74, 0},  {72, 0, 76, 72, 69, 0, 72, 76},
+    {77, 76, 74, 0, 72, 0, 0, 0},   {76, 79, 81, 79, 76, 0, 74, 72}, {74, 76, 79, 0, 83, 0, 79, 0},
+    {81, 0, 79, 76, 72, 0, 76, 0},  {77, 0, 81, 79, 77, 76, 74, 0},  {69, 0, 72, 0, 76, 0, 74, 72},
+    {72, 0, 77, 0, 81, 0, 79, 77},  {76, 0, 79, 0, 84, 0, 83, 79},  {79, 0, 83, 0, 86, 0, 83, 0},
+    {76, 0, 79, 76, 74, 0, 72, 0},  {74, 0, 79, 74, 71, 0, 74, 0},  {77, 0, 81, 0, 84, 0, 81, 77},
+    {79, 0, 77, 0, 74, 0, 71, 0},
+};
+
+// The phrase sounds the same notes many times over (a chord stab four times a bar): each
+// distinct note is made once and mixed in wherever it sounds, which keeps start-up short. The
+// sum is the same as making every note where it sounds.
+class Notes {
+public:
+    void add(Samples& s, float start, float dur, float hz, float level, const Partials& p, float attack, float tail) {
+        const Key k{dur, hz, level, &p, attack, tail};
+        auto it = made_.find(k);
+        if (it == made_.end()) {
+            Samples one(static_cast<size_t>((dur + tail * 4) * kRate), 0.0f);
+            tone(one, 0, dur, hz, level, p, attack, tail);
+            it = made_.emplace(k, std::move(one)).first;
         }
+        const size_t n = s.size(), first = static_cast<size_t>(start * kRate);
+        const Samples& one = it->second;
+        for (size_t i = 0; i < one.size(); ++i) s[(first + i) % n] += one[i];
     }
-    // Hats on the off-beats.
+
+private:
+    using Key = std::tuple<float, float, float, const Partials*, float, float>;
+    std::map<Key, Samples> made_;
+};
+
+enum class Section { A, A2, B, A3 };
+Section sectionOf(int bar) { return static_cast<Section>(bar / 4); }
+
+void kick(Samples& s, float at, float level) {
+    const size_t n = s.size(), first = static_cast<size_t>(at * kRate);
+    float phase = 0;
+    for (size_t i = 0; i < static_cast<size_t>(0.25f * kRate); ++i) {
+        const float t = float(i) / kRate;
+        phase += kTwoPi * (45 + 90 * std::exp(-t / 0.02f)) / kRate;
+        s[(first + i) % n] += level * std::sin(phase) * std::exp(-t / 0.06f);
+    }
+}
+
+// Noise through a band: hats high and short, the clap lower and longer.
+void noiseHit(Samples& s, Noise& rng, float at, float level, float seconds, float decay, float lowHz, float highHz) {
+    const size_t n = s.size(), first = static_cast<size_t>(at * kRate);
+    LowPass lo, hi;
+    const float loA = LowPass::coef(highHz), hiA = LowPass::coef(lowHz);
+    for (size_t i = 0; i < static_cast<size_t>(seconds * kRate); ++i) {
+        const float t = float(i) / kRate;
+        const float x = lo.run(rng.next(), loA);
+        s[(first + i) % n] += level * (x - hi.run(x, hiA)) * std::exp(-t / decay);
+    }
+}
+
+void drums(Samples& s) {
     Noise rng{0x27D4EB2Fu};
-    LowPass hp;
-    const float hpA = LowPass::coef(5000);
-    for (int b = 0; b < 8; ++b) {
-        const size_t first = static_cast<size_t>((float(b) + 0.5f) * beat * kRate);
-        for (size_t i = 0; i < static_cast<size_t>(0.06f * kRate); ++i) {
-            const float t = float(i) / kRate;
-            const float x = rng.next();
-            s[(first + i) % n] += 0.22f * (x - hp.run(x, hpA)) * std::exp(-t / 0.015f);
+    for (int bar = 0; bar < kBars; ++bar) {
+        const float t0 = float(bar) * kBar;
+        const Section sec = sectionOf(bar);
+        const bool fill = bar == 7 || bar == 15;
+        // Kick: on the beat; B pushes the second half of the bar.
+        for (int b = 0; b < 4; ++b) kick(s, t0 + float(b) * kBeat, b % 2 == 0 ? 0.9f : 0.7f);
+        if (sec == Section::B) kick(s, t0 + 2.5f * kBeat, 0.55f);
+        // Hats on the off-beats, on every eighth from A2 on, open and longer in B.
+        for (int e = 0; e < 8; ++e) {
+            const bool off = e % 2 == 1;
+            if (!off && sec == Section::A) continue;
+            const float len = sec == Section::B && off ? 0.12f : 0.05f;
+            noiseHit(s, rng, t0 + float(e) * kBeat * 0.5f, off ? 0.22f : 0.12f, len, len / 3, 5000, 11000);
+        }
+        // The backbeat comes in with the second section.
+        if (sec != Section::A)
+            for (int b : {1, 3}) noiseHit(s, rng, t0 + float(b) * kBeat, 0.45f, 0.18f, 0.045f, 900, 6000);
+        // A fill of sixteenths across the last beat, growing louder.
+        if (fill)
+            for (int k = 0; k < 4; ++k)
+                noiseHit(s, rng, t0 + 3 * kBeat + float(k) * kBeat / 4, 0.2f + 0.1f * float(k), 0.1f, 0.03f, 900,
+                         6000);
+    }
+}
+
+void harmony(Samples& s, Notes& notes) {
+    for (int bar = 0; bar < kBars; ++bar) {
+        const float t0 = float(bar) * kBar;
+        const Chord& c = kChords[bar];
+        const Section sec = sectionOf(bar);
+        // Bass: quarters in A, a bouncing eighth line after.
+        const float line[8] = {0, 0, 12, 0, 0, 7, 12, 0};
+        for (int e = 0; e < 8; ++e) {
+            if (sec == Section::A && e % 2 == 1) continue;
+            const float dur = sec == Section::A ? 0.4f : 0.18f;
+            notes.add(s, t0 + float(e) * kBeat * 0.5f, dur, midi(c.root + (sec == Section::A ? 0 : line[e])), 0.55f,
+                      kWarm, 0.005f, 0.05f);
+        }
+        if (sec == Section::B) {
+            // Held chords under the rising tune.
+            for (float note : c.notes) notes.add(s, t0, kBar * 0.9f, midi(note), 0.09f, kWarm, 0.12f, 0.3f);
+        } else {
+            for (int off = 0; off < 4; ++off)
+                for (float note : c.notes)
+                    notes.add(s, t0 + (float(off) + 0.5f) * kBeat, 0.08f, midi(note), 0.14f, kBright, 0.004f, 0.08f);
         }
     }
-    // Bass in eighths: root, root, octave, root; chord stabs on the off-beats.
-    for (int c = 0; c < 4; ++c) {
-        const float bar = float(c) * 2 * beat;
-        const float pattern[4] = {0, 0, 12, 0};
-        for (int e = 0; e < 4; ++e)
-            tone(s, bar + float(e) * beat * 0.5f, 0.18f, midi(roots[c] + pattern[e]), 0.55f, kWarm, 0.005f, 0.05f, true);
-        for (int off = 0; off < 2; ++off)
-            for (float note : chords[c])
-                tone(s, bar + (float(off) + 0.5f) * beat, 0.08f, midi(note), 0.16f, kBright, 0.004f, 0.08f, true);
-    }
-    // The tune, one note per eighth; 0 is a rest.
-    const float tune[16] = {76, 0, 79, 76, 74, 0, 74, 79, 72, 0, 76, 72, 77, 76, 74, 0};
-    for (int i = 0; i < 16; ++i)
-        if (tune[i] > 0) tone(s, float(i) * beat * 0.5f, 0.16f, midi(tune[i]), 0.3f, kBright, 0.006f, 0.07f, true);
+}
+
+void tune(Samples& s, Notes& notes) {
+    for (int bar = 0; bar < kBars; ++bar)
+        for (int e = 0; e < 8; ++e)
+            if (const float note = kTune[bar][e]; note > 0)
+                notes.add(s, float(bar) * kBar + float(e) * kBeat * 0.5f, 0.16f, midi(note), 0.3f, kBright, 0.006f,
+                          0.07f);
+}
+
+}  // namespace phrase
+
+Samples music() {
+    Samples s = silence(phrase::kBars * phrase::kBar);
+    phrase::drums(s);
+    phrase::Notes notes;
+    phrase::harmony(s, notes);
+    phrase::tune(s, notes);
     normalize(s, 0.7f);
     return s;
 }

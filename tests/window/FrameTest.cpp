@@ -8,6 +8,10 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <thread>
+
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
 
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
@@ -89,7 +93,7 @@ class WindowFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = Window::open({640, 360, "swish window test"}, openError_).release();
+        window_ = Window::open({640, 360, "swish window test", true}, openError_).release();
         pinGlDriver();
     }
     static void TearDownTestSuite() {
@@ -248,6 +252,28 @@ TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
         for (int x = 0; x < png.width; ++x)
             if (!near(png.at(float(x), float(y)), rgbOf(cover), 1, "")) ++off;
     EXPECT_EQ(off, 0) << "pixels not in the cover colour";
+}
+
+// F11's path: full screen fills the monitor (Xvfb's screen here), and leaving it gives the
+// window back its size.
+TEST_F(WindowFrame, FullScreenFillsTheMonitorAndComesBackToTheWindow) {
+    const Vec2 before = window_->framebufferSize();
+    auto settle = [&](Vec2 want) {
+        for (int i = 0; i < 100 && !(window_->framebufferSize() == want); ++i) {
+            window_->pollEvents(*engine_);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return window_->framebufferSize();
+    };
+    GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+    ASSERT_NE(monitor, nullptr);
+    const GLFWvidmode* mode = glfwGetVideoMode(monitor);
+    window_->setFullScreen(true);
+    EXPECT_TRUE(window_->fullScreen());
+    EXPECT_EQ(settle({float(mode->width), float(mode->height)}), (Vec2{float(mode->width), float(mode->height)}));
+    window_->setFullScreen(false);
+    EXPECT_FALSE(window_->fullScreen());
+    EXPECT_EQ(settle(before), before);
 }
 
 // Runs after the suite above has closed its window, so GLFW starts afresh.

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <functional>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +13,17 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/core/EngineObject.h"
+#include "court/Hoop.h"
+#include "game/Sounds.h"
+#include "match/GameMgr.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/camera/Camera.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/scene/Template.h"
+#include "platform/scenes/SceneManager.h"
 #include "platform/window/OpenAlOutput.h"
+#include "support/TestEngine.h"
 
 namespace swish {
 namespace {
@@ -172,6 +184,131 @@ TEST_F(OpenAlWave, StopSilencesALoopAndRunningOutOfSourcesTakesTheOldest) {
     uint64_t again = out_->start(hum, 1, false);
     EXPECT_TRUE(out_->isPlaying(again));
     EXPECT_LE(out_->sourceCount(), voices.size());
+}
+
+
+// --- the game's sound in the mix --------------------------------------------------------
+
+// Mean power of both channels over frames [from, to) of a stereo file.
+struct ChannelPower {
+    double left = 0, right = 0;
+};
+ChannelPower power(const Wav& w, size_t from, size_t to) {
+    ChannelPower p;
+    const size_t frames = w.samples.size() / size_t(w.channels);
+    to = std::min(to, frames);
+    if (from >= to) return p;
+    for (size_t f = from; f < to; ++f) {
+        const double l = w.samples[f * 2], r = w.samples[f * 2 + 1];
+        p.left += l * l;
+        p.right += r * r;
+    }
+    p.left /= double(to - from);
+    p.right /= double(to - from);
+    return p;
+}
+double db(double powerRatio) { return 10 * std::log10(powerRatio); }
+
+// Steps an engine in step with the wall clock, as the window's loop does, so that the mixer's
+// real-time duck and the device's playback agree.
+struct RealTimeEngine {
+    explicit RealTimeEngine(EngineConfig cfg = test::TestEngine::quietConfig()) : te(cfg) {}
+    void run(float seconds, const std::function<bool()>& until = {}) {
+        const int frames = int(seconds * 60);
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) {
+            te.step();
+            next += std::chrono::microseconds(16667);
+            std::this_thread::sleep_until(next);
+            if (until && until()) return;
+        }
+    }
+    // Seconds since the device opened, by the wall clock.
+    double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count(); }
+    test::TestEngine te;
+    std::chrono::steady_clock::time_point opened = std::chrono::steady_clock::now();
+};
+
+TEST_F(OpenAlWave, ABallStrikingTheRimOffCentreIsHeardOnItsSide) {
+    RealTimeEngine rt;
+    Engine& e = *rt.te;
+    addGameSounds(e.audio());
+    e.audio().setOutput(std::move(out_));
+    e.scene().create("Eye").addComponent<Camera>();  // at the origin, looking along +z
+    // A rim bar across the line of sight, 9 units ahead; the hoop's own object sits centred.
+    SceneObject& rim = e.scene().create("Hoop");
+    rim.setPosition({0, 0, 9});
+    rim.addComponent<BoxCollider>().setSize({4, 0.1f, 0.1f});
+    auto& src = rim.addComponent<AudioSource>();
+    src.spatial = true;
+    auto& hoop = rim.addComponent<Hoop>();
+    hoop.bouncedSound = e.audio().clip("rim");
+    std::vector<double> hitAt;
+    for (float x : {-1.5f, 1.5f}) {
+        SceneObject& ball = e.scene().create("Ball");
+        ball.setTag("BasketBall");
+        ball.setPosition({x, 0.6f, 9});
+        ball.addComponent<SphereCollider>().setRadius(0.3f);
+        ball.addComponent<RigidBody>().setMass(0.6f);
+        rt.run(2, [&] { return src.isPlaying(); });
+        ASSERT_TRUE(src.isPlaying()) << "the ball at " << x << " never struck the rim";
+        hitAt.push_back(rt.now());
+        e.scene().destroy(ball);  // one strike each
+        rt.run(1.0f);
+    }
+    e.audio().setOutput(nullptr);  // closes the device, which completes the file
+    Wav w;
+    ASSERT_TRUE(w.load(dir_ / "out.wav"));
+    ASSERT_EQ(w.channels, 2);
+    auto found = bursts(w, 300);
+    ASSERT_EQ(found.size(), 2u) << "two strikes, a second apart";
+    const ChannelPower left = power(w, found[0].begin, found[0].end), right = power(w, found[1].begin, found[1].end);
+    const double leftHit = db(left.left / left.right), rightHit = db(right.right / right.left);
+    std::printf("rim strike 1.5 units left: left channel %+.1f dB over the right; 1.5 units right: right %+.1f dB over the left\n",
+                leftHit, rightHit);
+    EXPECT_GT(leftHit, 2.0);
+    EXPECT_GT(rightHit, 2.0);
+}
+
+TEST_F(OpenAlWave, AGoalStandsClearAboveTheMusic) {
+    RealTimeEngine rt;
+    Engine& e = *rt.te;
+    addGameSounds(e.audio());
+    e.audio().setOutput(std::move(out_));
+    e.scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+    ASSERT_TRUE(e.scenes().loadNow("game")) << e.scenes().error();
+    rt.run(2.0f);  // the music alone (its last 1.2 seconds are the reference)
+    const double musicUntil = rt.now();
+
+    // A ball dropped through the ring from above, as a swished shot arrives.
+    GameMgr* gm = e.scene().find("GameManager")->getComponent<GameMgr>();
+    SceneObject* goal = e.scene().find("GoalArea");
+    const auto* tmpl = static_cast<const Template*>(e.scene().findAsset(Template::kKind, "BasketBall"));
+    ASSERT_TRUE(gm && goal && tmpl);
+    SceneObject& ball = e.scene().instantiate(*tmpl, goal->position() + Vec3{0, 2.5f, 0}, Quat::identity());
+    Ref<SceneObject> ballRef(&ball);
+    rt.run(2, [&] { return gm->score > 0; });
+    ASSERT_EQ(gm->score, 1) << "the ball did not score";
+    const double goalAt = rt.now();
+    if (ballRef) e.scene().destroy(*ballRef);  // no floor bounce after it
+    rt.run(1.5f);
+    e.audio().setOutput(nullptr);
+
+    Wav w;
+    ASSERT_TRUE(w.load(dir_ / "out.wav"));
+    auto frame = [&](double seconds) { return size_t(std::max(0.0, seconds) * w.rate); };
+    auto both = [](ChannelPower p) { return p.left + p.right; };
+    const double music = both(power(w, frame(musicUntil - 1.3), frame(musicUntil - 0.1)));
+    // The loudest 150 ms around the goal: the swish over the ducked music.
+    double loudest = 0;
+    for (double t = goalAt - 0.2; t < goalAt + 0.4; t += 0.01)
+        loudest = std::max(loudest, both(power(w, frame(t), frame(t + 0.15))));
+    // After the swish has died away the music is still held down.
+    const double under = both(power(w, frame(goalAt + 0.55), frame(goalAt + 0.75)));
+    std::printf("goal %+.1f dB over the music alone; music under the duck %+.1f dB\n", db(loudest / music),
+                db(under / music));
+    EXPECT_GT(db(loudest / music), 6.0) << "the swish must stand clear above the music";
+    EXPECT_LT(db(under / music), -4.0) << "the music dips on a goal";
 }
 
 }  // namespace

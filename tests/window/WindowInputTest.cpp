@@ -85,6 +85,46 @@ TEST_F(WindowInputTest, EscapeAndHomeGoDownOnPressAndIconifyPausesTheApplication
     EXPECT_EQ(log.seen, (std::vector<bool>{true, false}));
 }
 
+// Each row: a sequence of window events and the pauses the game hears.
+TEST_F(WindowInputTest, LosingTheFocusPausesLikeIconifyingAndBothTogetherPauseOnce) {
+    enum Ev { Iconify, Restore, Blur, Focus };
+    const struct {
+        const char* name;
+        std::vector<Ev> events;
+        std::vector<bool> heard;
+    } cases[] = {
+        {"focus lost and back", {Blur, Focus}, {true, false}},
+        {"iconified, which takes the focus", {Blur, Iconify, Restore, Focus}, {true, false}},
+        {"restored but still unfocused", {Iconify, Blur, Restore}, {true}},
+        {"focused again while iconified", {Iconify, Blur, Focus}, {true}},
+        {"a focus gain alone", {Focus}, {}},
+    };
+    for (const auto& c : cases) {
+        EngineConfig cfg;
+        cfg.echoWarnings = false;
+        Engine engine(cfg);
+        WindowInput in;
+        auto& log = engine.scene().create("Log").addComponent<PauseLog>();
+        for (Ev ev : c.events) {
+            if (ev == Iconify || ev == Restore) in.iconified(engine, ev == Iconify);
+            else in.focused(engine, ev == Focus);
+            engine.step(1.0f / 60);
+        }
+        EXPECT_EQ(log.seen, c.heard) << c.name;
+    }
+}
+
+TEST_F(WindowInputTest, F11AsksForFullScreenOncePerPress) {
+    EXPECT_FALSE(in_.takeFullScreenToggle());
+    in_.key(e(), GLFW_KEY_F11, GLFW_PRESS);
+    in_.key(e(), GLFW_KEY_F11, GLFW_REPEAT);
+    in_.key(e(), GLFW_KEY_F11, GLFW_RELEASE);
+    EXPECT_TRUE(in_.takeFullScreenToggle());
+    EXPECT_FALSE(in_.takeFullScreenToggle());
+    e().step(1.0f / 60);
+    EXPECT_FALSE(e().input().keyDown(Key::Escape));
+}
+
 }  // namespace
 }  // namespace swish
 #endif

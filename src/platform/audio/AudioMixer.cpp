@@ -76,7 +76,7 @@ float AudioMixer::groupGain(std::string_view n) const {
     // Parents come first in groups_, so walking up always ends; the bound guards a bad tree.
     size_t hops = 0;
     for (const Group* g = group(n); g && hops <= groups_.size(); ++hops) {
-        gain *= dbToGain(g->db);
+        gain *= dbToGain(g->db) * duckGainOf(*g);
         if (g->parent.empty()) break;
         const Group* up = nullptr;
         for (const Group& c : groups_)
@@ -84,6 +84,31 @@ float AudioMixer::groupGain(std::string_view n) const {
         g = up;
     }
     return gain;
+}
+
+void AudioMixer::duck(std::string_view n, float db, float hold, float release) {
+    for (Group& g : groups_) {
+        if (g.name != n) continue;
+        g.duckDb = db < 0 ? db : 0;
+        g.duckHold = hold > 0 ? hold : 0;
+        g.duckRelease = release > 0 ? release : 0;
+        g.duckAt = engine_.time().realtimeAsDouble();
+        return;
+    }
+}
+
+float AudioMixer::duckGain(std::string_view n) const {
+    for (const Group& g : groups_)
+        if (g.name == n) return duckGainOf(g);
+    return 1;
+}
+
+float AudioMixer::duckGainOf(const Group& g) const {
+    if (g.duckAt < 0 || g.duckDb >= 0) return 1;
+    const float t = float(engine_.time().realtimeAsDouble() - g.duckAt) - g.duckHold;
+    if (t <= 0) return dbToGain(g.duckDb);
+    if (t >= g.duckRelease) return 1;
+    return dbToGain(g.duckDb * (1 - t / g.duckRelease));
 }
 
 float AudioMixer::dbToGain(float db) {

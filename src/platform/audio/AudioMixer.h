@@ -33,11 +33,21 @@ public:
 
     static float dbToGain(float db);
 
+    // Ducks a group (and so everything under it) by `db` at once, holds it `hold` real seconds,
+    // then brings it back over `release` seconds (linear in decibels). Apart from the exposed
+    // parameters: a slider keeps its level under the duck. A new duck restarts it.
+    void duck(std::string_view group, float db, float hold, float release);
+    // The duck's gain on a group right now (1 when none), and that group's own level under it.
+    float duckGain(std::string_view group) const;
+
 private:
     struct Group {
         std::string name, parent;
         float db = 0;
+        float duckDb = 0, duckHold = 0, duckRelease = 0;
+        double duckAt = -1;  // real time the duck began; negative: none
     };
+    float duckGainOf(const Group& g) const;
     struct Param {
         std::string name, group;
     };

@@ -1,8 +1,10 @@
 #include "platform/audio/AudioSource.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/camera/Camera.h"
 #include "platform/math/Mathf.h"
 #include "platform/runtime/Engine.h"
 
@@ -19,6 +21,18 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& b) {
     b.field("playOnAwake", &AudioSource::playOnAwake);
     b.field("mixer", &AudioSource::mixer);
     b.field("group", &AudioSource::group);
+    b.field("pitch", &AudioSource::pitch);
+    b.field("spatial", &AudioSource::spatial);
+}
+
+float AudioSource::panFor(const Camera* cam, Vec3 world) {
+    if (!cam) return 0;
+    const SceneObject& o = cam->object();
+    const Vec3 local = o.rotation().inverse() * (world - o.position());
+    if (local.z <= 0 && std::fabs(local.x) < 1e-6f) return 0;
+    // Twice the real angle, so a rim a metre off the line of sight is heard off-centre.
+    const float deg = std::atan2(local.x, std::max(local.z, 0.0f)) * mathf::kRad2Deg;
+    return std::clamp(deg / 45.0f, -1.0f, 1.0f);
 }
 
 float AudioSource::effectiveGain() const {
@@ -26,7 +40,11 @@ float AudioSource::effectiveGain() const {
     return mixer ? g * mixer->groupGain(group) : g;
 }
 
-void AudioSource::play() {
+void AudioSource::play() { startVoice(object().position()); }
+
+void AudioSource::playAt(Vec3 world) { startVoice(world); }
+
+void AudioSource::startVoice(Vec3 at) {
     // A source on an inactive object stays quiet, as it would be stopped at once anyway.
     if (!clip || !enabledState()) return;
     if (playing_) release();  // a playing source starts over
@@ -34,8 +52,12 @@ void AudioSource::play() {
     playing_ = true;
     position_ = 0;
     sentGain_ = effectiveGain();
-    if (AudioOutput* out = audio.output(); out && !clip->samples().empty())
+    if (AudioOutput* out = audio.output(); out && !clip->samples().empty()) {
         voice_ = out->start(*clip, sentGain_, loop);
+        if (pitch != 1 && pitch > 0) out->setPitch(voice_, pitch);
+        if (spatial)
+            if (const float pan = panFor(Camera::main(engine()), at); pan != 0) out->setPan(voice_, pan);
+    }
     audio.sourceStarted(*this);
     Trace& tr = engine().trace();
     if (tr.enabled()) tr.emit("sound", {{"obj", object().name()}, {"clip", clip->name()}});
@@ -71,7 +93,7 @@ void AudioSource::advance(float dt) {
         stop();
         return;
     }
-    position_ += dt;
+    position_ += dt * (pitch > 0 ? pitch : 1.0f);
     const float len = c->length();
     if (position_ >= len) {
         if (!loop || len <= 0) {

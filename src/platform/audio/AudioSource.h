@@ -4,10 +4,13 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/math/Vec.h"
 #include "platform/runtime/Component.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
+
+class Camera;
 
 class AudioSource final : public Component {
 public:
@@ -21,8 +24,18 @@ public:
     bool playOnAwake = false;
     Ref<AudioMixer> mixer;  // with `group`, the output routing; none: straight to the master
     std::string group;
+    // Playback rate: 2 is an octave up and half as long.
+    float pitch = 1;
+    // Heard from where it happens: panned by where the sound is, seen from the main camera.
+    bool spatial = false;
 
     void play();  // traces "sound"
+    // Plays from a world point (a contact), for a spatial source; the object's own position
+    // otherwise.
+    void playAt(Vec3 world);
+    // Pan of a world point heard from a camera: -1 far left to 1 far right; 0 straight ahead,
+    // behind, or with no camera.
+    static float panFor(const Camera* cam, Vec3 world);
     void stop();
     bool isPlaying() const;
     float playbackTime() const { return position_; }
@@ -39,6 +52,7 @@ public:
 private:
     friend class AudioSystem;
     void release();  // stops the voice, leaves the playing list
+    void startVoice(Vec3 at);
     bool playing_ = false;
     float position_ = 0;
     uint64_t voice_ = 0;  // backend voice of the current play, 0 for none

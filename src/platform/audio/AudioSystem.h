@@ -21,6 +21,10 @@ public:
     virtual uint64_t start(const AudioClip& clip, float gain, bool loop) = 0;
     virtual void stop(uint64_t voice) = 0;
     virtual void setGain(uint64_t voice, float gain) = 0;
+    // Where a voice sits between the speakers, -1 (left) to 1 (right), and its playback rate
+    // (1: as made). Backends without stereo or resampling ignore them.
+    virtual void setPan(uint64_t voice, float pan) {}
+    virtual void setPitch(uint64_t voice, float pitch) {}
 };
 
 class AudioSystem {

@@ -24,6 +24,7 @@ public:
         std::string clip;
         float gain;
         bool loop;
+        float pan = 0, pitch = 1;
     };
 
     uint64_t start(const AudioClip& clip, float gain, bool loop) override {
@@ -40,6 +41,15 @@ public:
         events_.push_back({Event::Kind::Gain, voice, {}, gain, false});
         for (Voice& v : voices_)
             if (v.id == voice) v.gain = gain;
+    }
+
+    void setPan(uint64_t voice, float pan) override {
+        for (Voice& v : voices_)
+            if (v.id == voice) v.pan = pan;
+    }
+    void setPitch(uint64_t voice, float pitch) override {
+        for (Voice& v : voices_)
+            if (v.id == voice) v.pitch = pitch;
     }
 
     const std::vector<Event>& events() const { return events_; }

@@ -18,11 +18,16 @@ public:
     static void reflect(TypeBuilder<Camera>& b);
 
     float fieldOfView = 60;  // vertical, degrees
+    // On a narrow (portrait) screen the vertical angle opens up until the view is at least
+    // this wide, so what frames a landscape screen stays in view; 0 keeps fieldOfView.
+    float minHorizontalFieldOfView = 0;
     float nearClip = 0.3f;
     float farClip = 1000;
     Color background{0.45f, 0.62f, 0.85f, 1};
 
     float aspect() const;
+    // The vertical angle drawn and aimed through on this screen (degrees).
+    float verticalFieldOfView() const;
     // Ray from the near plane through the screen point.
     Ray screenPointToRay(Vec2 screen) const;
     // The world point under (x, y) at depth z world units in front of the camera.

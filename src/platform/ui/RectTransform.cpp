@@ -26,9 +26,10 @@ void Canvas::reflect(TypeBuilder<Canvas>& b) {
 
 float Canvas::scaleFactorFor(Vec2 screen, Vec2 reference) {
     if (reference.x <= 0 || reference.y <= 0) return 1;
-    // The reference canvas always fits: the other side grows, so a portrait screen gets a
-    // taller canvas of the reference width and a wide one a wider canvas.
-    const float s = std::min(screen.x / reference.x, screen.y / reference.y);
+    // The shorter sides match: a phone turned to portrait keeps the size of its text and
+    // controls, and its canvas becomes tall and narrow (the reference turned) rather than
+    // shrinking the reference width onto the narrow side.
+    const float s = std::min(screen.x, screen.y) / std::min(reference.x, reference.y);
     return s > 0 ? s : 1;
 }
 

@@ -101,7 +101,8 @@ public:
 
     // Screen pixels per canvas unit.
     float scaleFactor() const;
-    // Canvas size in canvas units for the current screen (one side is the reference).
+    // Canvas size in canvas units for the current screen: its shorter side is the reference's
+    // shorter side.
     Vec2 size() const;
 
     // The same for a screen size and reference, without a canvas object.

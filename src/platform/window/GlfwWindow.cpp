@@ -23,7 +23,7 @@ void onGlfwError(int, const char* message) { g_glfwError = message ? message : "
 
 class GlfwWindow final : public Window {
 public:
-    explicit GlfwWindow(GLFWwindow* w) : window_(w) {
+    GlfwWindow(GLFWwindow* w, bool keepFrames) : window_(w), keepFrames_(keepFrames) {
         glfwSetWindowUserPointer(w, this);
         glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
             GlfwWindow* me = self(win);
@@ -39,6 +39,9 @@ public:
         });
         glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
             if (GlfwWindow* me = self(win); me->engine_) me->input_.iconified(*me->engine_, iconified == GLFW_TRUE);
+        });
+        glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
+            if (GlfwWindow* me = self(win); me->engine_) me->input_.focused(*me->engine_, focused == GLFW_TRUE);
         });
     }
 
@@ -67,6 +70,7 @@ public:
         engine_ = &engine;
         glfwPollEvents();
         engine_ = nullptr;
+        if (input_.takeFullScreenToggle()) setFullScreen(!fullScreen());
         engine.setScreenSize(framebufferSize());
         double now = glfwGetTime();
         double dt = lastPoll_ < 0 ? 0 : now - lastPoll_;
@@ -80,6 +84,7 @@ public:
         glfwGetFramebufferSize(window_, &w, &h);
         if (w <= 0 || h <= 0) return;  // iconified
         renderer_->draw(engine, w, h, engine.ui().fadeCover());
+        if (!keepFrames_) return;
         // Keep the frame for screenshots: an asynchronous copy of the back buffer into a pixel
         // buffer, mapped only when a screenshot is asked for.
         if (!pbo_) gl::GenBuffers(1, &pbo_);
@@ -100,7 +105,7 @@ public:
 
     bool saveScreenshot(const std::string& path, std::string& error) override {
         if (!haveFrame_) {
-            error = "no frame has been drawn yet";
+            error = keepFrames_ ? "no frame has been drawn yet" : "the window was opened without keeping frames";
             return false;
         }
         glfwMakeContextCurrent(window_);
@@ -135,6 +140,22 @@ public:
         return {float(w), float(h)};
     }
 
+    void setFullScreen(bool on) override {
+        if (on == fullScreen()) return;
+        if (on) {
+            GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+            const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+            if (!mode) return;  // no monitor to fill: stay windowed
+            glfwGetWindowPos(window_, &windowed_[0], &windowed_[1]);
+            glfwGetWindowSize(window_, &windowed_[2], &windowed_[3]);
+            glfwSetWindowMonitor(window_, monitor, 0, 0, mode->width, mode->height, mode->refreshRate);
+        } else {
+            glfwSetWindowMonitor(window_, nullptr, windowed_[0], windowed_[1], windowed_[2], windowed_[3], GLFW_DONT_CARE);
+        }
+    }
+
+    bool fullScreen() const override { return glfwGetWindowMonitor(window_) != nullptr; }
+
 private:
     static GlfwWindow* self(GLFWwindow* w) { return static_cast<GlfwWindow*>(glfwGetWindowUserPointer(w)); }
 
@@ -146,6 +167,8 @@ private:
     unsigned pbo_ = 0;
     int frameW_ = 0, frameH_ = 0;
     bool haveFrame_ = false;
+    bool keepFrames_;
+    int windowed_[4] = {0, 0, 1280, 720};  // x, y, width, height to return to from full screen
 };
 
 }  // namespace
@@ -178,7 +201,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
         glfwDestroyWindow(w);
         return fail("no usable OpenGL 3.3 core context: " + why);
     }
-    auto win = std::make_unique<GlfwWindow>(w);  // owns w and one count of g_openWindows from here
+    auto win = std::make_unique<GlfwWindow>(w, cfg.keepFrames);  // owns w and one count of g_openWindows from here
     if (!win->init(why)) {
         error = "no usable OpenGL 3.3 core context: " + why;
         return nullptr;

@@ -109,9 +109,10 @@ uint64_t OpenAlOutput::start(const AudioClip& clip, float gain, bool loop) {
     unsigned src = takeSource();
     if (!src) return voice;
     alSourcei(src, AL_BUFFER, ALint(bufferFor(clip)));
-    // Non-positional: the game's sounds play at the listener.
+    // At the listener unless panned: a pooled source forgets where its last voice was.
     alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(src, AL_POSITION, 0, 0, 0);
+    alSourcef(src, AL_PITCH, 1);
     alSourcei(src, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     alSourcef(src, AL_GAIN, std::max(gain, 0.0f));
     alSourcePlay(src);
@@ -136,6 +137,23 @@ void OpenAlOutput::setGain(uint64_t voice, float gain) {
     if (it == voices_.end()) return;
     alcMakeContextCurrent(context_);
     alSourcef(it->second, AL_GAIN, std::max(gain, 0.0f));
+}
+
+void OpenAlOutput::setPan(uint64_t voice, float pan) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    alcMakeContextCurrent(context_);
+    // On a unit circle round the listener (who faces -z), so the distance keeps the gain: the
+    // pan is only a direction, -90 to 90 degrees.
+    const float a = std::clamp(pan, -1.0f, 1.0f) * 1.5707964f;
+    alSource3f(it->second, AL_POSITION, std::sin(a), 0, -std::cos(a));
+}
+
+void OpenAlOutput::setPitch(uint64_t voice, float pitch) {
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    alcMakeContextCurrent(context_);
+    alSourcef(it->second, AL_PITCH, std::clamp(pitch, 0.25f, 4.0f));
 }
 
 bool OpenAlOutput::isPlaying(uint64_t voice) const {

@@ -22,6 +22,8 @@ public:
     uint64_t start(const AudioClip& clip, float gain, bool loop) override;
     void stop(uint64_t voice) override;
     void setGain(uint64_t voice, float gain) override;
+    void setPan(uint64_t voice, float pan) override;
+    void setPitch(uint64_t voice, float pitch) override;
 
     bool isPlaying(uint64_t voice) const;
     size_t bufferCount() const { return buffers_.size(); }

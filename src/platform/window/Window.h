@@ -16,6 +16,9 @@ struct WindowConfig {
     int width = 1280;
     int height = 720;
     std::string title = "Swish";
+    // Read every drawn frame back so that saveScreenshot can write it (only for --screenshot:
+    // the read-back costs a copy of the frame).
+    bool keepFrames = false;
 };
 
 class Window {
@@ -26,15 +29,19 @@ public:
 
     virtual bool shouldClose() const = 0;
     // Polls window events and queues them into engine.input() (mouse as the primary pointer,
-    // Escape and Home keys) and engine.sendApplicationPause() (iconify/restore). Returns real
-    // seconds since the previous call (0 on the first).
+    // Escape and Home keys) and engine.sendApplicationPause() (iconified or unfocused, and back).
+    // F11 toggles full screen. Returns real seconds since the previous call (0 on the first).
     virtual double pollEvents(Engine& engine) = 0;
     // Draws the engine's current scene (call from the engine's draw hook).
     virtual void draw(Engine& engine) = 0;
     virtual void present() = 0;
-    // Writes the last drawn frame as PNG.
+    // Writes the last drawn frame as PNG (needs keepFrames).
     virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
     virtual Vec2 framebufferSize() const = 0;
+    // Full screen on the window's monitor (the primary one), or back to the window it was.
+    // A front end without windows to resize keeps the defaults.
+    virtual void setFullScreen(bool on) {}
+    virtual bool fullScreen() const { return false; }
 };
 
 // OpenAL output; nullptr and a message when there is no audio device.

@@ -32,8 +32,32 @@ void WindowInput::key(Engine& e, int key, int action) {
     if (action != GLFW_PRESS) return;  // repeats and releases are not key-downs
     if (key == GLFW_KEY_ESCAPE) e.input().queueKey(Key::Escape);
     if (key == GLFW_KEY_HOME) e.input().queueKey(Key::Home);
+    if (key == GLFW_KEY_F11) toggleFullScreen_ = true;
 }
 
-void WindowInput::iconified(Engine& e, bool on) { e.sendApplicationPause(on); }
+// Iconifying usually takes the focus too: the game hears one pause and one resume, the resume
+// only once the window is both restored and focused again.
+void WindowInput::iconified(Engine& e, bool on) {
+    iconified_ = on;
+    updatePause(e);
+}
+
+void WindowInput::focused(Engine& e, bool on) {
+    unfocused_ = !on;
+    updatePause(e);
+}
+
+void WindowInput::updatePause(Engine& e) {
+    const bool paused = iconified_ || unfocused_;
+    if (paused == paused_) return;
+    paused_ = paused;
+    e.sendApplicationPause(paused);
+}
+
+bool WindowInput::takeFullScreenToggle() {
+    const bool t = toggleFullScreen_;
+    toggleFullScreen_ = false;
+    return t;
+}
 
 }  // namespace swish

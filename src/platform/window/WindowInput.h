@@ -1,7 +1,8 @@
 #pragma once
 // Turns window-system events (GLFW's codes and window coordinates) into the engine's input:
 // the left button is the primary pointer, moves count only while it is held, Escape and Home
-// are the keys the game reads, iconifying pauses the application.
+// are the keys the game reads, iconifying or losing the focus pauses the application, F11 asks
+// for full screen.
 #include "platform/math/Vec.h"
 
 namespace swish {
@@ -23,10 +24,16 @@ public:
     void cursorMoved(Engine& e, double x, double y);
     void key(Engine& e, int key, int action);
     void iconified(Engine& e, bool iconified);
+    void focused(Engine& e, bool focused);
+    // True once for each F11 press since the last call.
+    bool takeFullScreenToggle();
 
 private:
+    void updatePause(Engine& e);
     Vec2 window_{}, framebuffer_{};
     bool held_ = false;
+    bool iconified_ = false, unfocused_ = false, paused_ = false;
+    bool toggleFullScreen_ = false;
 };
 
 }  // namespace swish

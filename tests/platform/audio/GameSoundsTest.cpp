@@ -16,7 +16,7 @@ TEST(GameSounds, EveryClipIsThereShortAudibleAndTheSameEachRun) {
         float minLen, maxLen;
     };
     const Case cases[] = {{"net", 0.1f, 1}, {"bounce", 0.1f, 1}, {"rim", 0.1f, 1.5f}, {"gameover", 0.5f, 3},
-                          {"levelup", 0.3f, 2}, {"bonus", 0.5f, 3}, {"lastshot", 0.3f, 1.5f}, {"music", 2, 10}};
+                          {"levelup", 0.3f, 2}, {"bonus", 0.5f, 3}, {"lastshot", 0.3f, 1.5f}, {"music", 32, 40}};
     TestEngine a, b;
     addGameSounds(a->audio());
     addGameSounds(b->audio());
@@ -54,4 +54,25 @@ TEST(GameSounds, ClipsHaveNoClicksAtTheirEdges) {
     float maxStep = 0;
     for (size_t i = 1; i < m.size(); ++i) maxStep = std::max(maxStep, std::fabs(m[i] - m[i - 1]));
     EXPECT_LE(std::fabs(m.front() - m.back()), maxStep);
+}
+
+// Sixteen bars do not hide a short loop: the music shifted by two, four or eight bars is not
+// itself again (a 4-second loop correlates fully at every one of these shifts).
+TEST(GameSounds, MusicDoesNotRepeatWithinItsPhrase) {
+    TestEngine te;
+    addGameSounds(te->audio());
+    const AudioClip* clip = te->audio().clip("music");
+    const auto& m = clip->samples();
+    const size_t bar = size_t(clip->sampleRate()) * 2;  // 120 beats a minute, four to the bar
+    for (size_t bars : {2u, 4u, 8u}) {
+        const size_t lag = bars * bar;
+        double xy = 0, xx = 0, yy = 0;
+        for (size_t i = 0; i < m.size(); ++i) {
+            const double x = m[i], y = m[(i + lag) % m.size()];
+            xy += x * y;
+            xx += x * x;
+            yy += y * y;
+        }
+        EXPECT_LT(xy / std::sqrt(xx * yy), 0.8) << "shifted by " << bars << " bars";
+    }
 }

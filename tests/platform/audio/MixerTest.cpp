@@ -88,3 +88,36 @@ TEST(Mixer, SettingAParameterIsReadBackAndTraced) {
     EXPECT_EQ(te.events[1]["param"], "Sound");
     EXPECT_NEAR(te.events[1]["db"].get<double>(), -6.0206, 1e-5);
 }
+
+// A goal's duck: at full depth at once, held, then back in a straight line in decibels; the
+// exposed parameter (the slider's level) reads the same throughout, and other groups are
+// untouched.
+TEST(Mixer, ADuckDipsAGroupHoldsAndComesBackWithoutTouchingItsParameter) {
+    TestEngine te;
+    AudioMixer& m = makeMixer(te);
+    ASSERT_TRUE(m.setFloat("Music", -6));
+    const float slider = AudioMixer::dbToGain(-6);
+    m.duck("Music", -12, 0.5f, 0.5f);
+    m.duck("Nowhere", -12, 1, 1);  // an unknown group is ignored
+    struct Case {
+        float at;  // real seconds after the duck
+        float duckDb;
+    };
+    const Case cases[] = {{0, -12}, {0.25f, -12}, {0.5f, -12}, {0.75f, -6}, {0.9f, -2.4f}, {1.0f, 0}, {2, 0}};
+    float now = 0;
+    for (const Case& c : cases) {
+        while (now < c.at - 1e-4f) {
+            te.step(1, 0.05f);
+            now += 0.05f;
+        }
+        EXPECT_NEAR(m.groupGain("Music"), slider * AudioMixer::dbToGain(c.duckDb), 2e-3f) << c.at;
+        EXPECT_NEAR(m.duckGain("Music"), AudioMixer::dbToGain(c.duckDb), 2e-3f) << c.at;
+        EXPECT_EQ(m.groupGain("Sound"), 1) << c.at;
+        float db = 0;
+        ASSERT_TRUE(m.getFloat("Music", db));
+        EXPECT_EQ(db, -6) << c.at;
+    }
+    // A duck of the master reaches every group under it.
+    m.duck("Master", -20, 1, 0);
+    EXPECT_NEAR(m.groupGain("Sound"), 0.1f, 1e-6f);
+}

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioOutput.h"
+#include "platform/camera/Camera.h"
 #include "support/TestEngine.h"
 
 using namespace swish;
@@ -178,4 +180,45 @@ TEST(Source, ClipLibraryByName) {
     s.play();
     EXPECT_TRUE(s.isPlaying());
     EXPECT_EQ(r.sounds(), 2);
+}
+
+// Pan of a sound seen from a camera at the origin looking along +z: twice the real angle, so
+// a rim a metre off the line of sight at 9 metres is heard a little off-centre.
+TEST(Source, SpatialSoundsArePannedByWhereTheyHappen) {
+    AudioRig rig;
+    Camera& cam = rig.te->scene().create("Cam").addComponent<Camera>();
+    struct Case {
+        const char* name;
+        Vec3 at;
+        float pan;
+    };
+    const Case cases[] = {
+        {"straight ahead", {0, 3, 5}, 0},
+        {"45 degrees right", {5, 0, 5}, 1},
+        {"rim a metre right", {1, 0, 9}, float(std::atan(1.0 / 9) * 180 / 3.14159265 / 45)},
+        {"rim a metre left", {-1, 0, 9}, -float(std::atan(1.0 / 9) * 180 / 3.14159265 / 45)},
+        {"behind", {0, 0, -5}, 0},
+        {"behind to the right", {3, 0, -5}, 1},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(AudioSource::panFor(&cam, c.at), c.pan, 1e-4f) << c.name;
+    EXPECT_EQ(AudioSource::panFor(nullptr, {5, 0, 5}), 0);
+
+    // The backend hears the pan of the contact point, not of the source's object, and only
+    // for a spatial source; the pitch goes with every start.
+    AudioSource& rim = rig.source("Rim");
+    rim.spatial = true;
+    rim.pitch = 1.5f;
+    rim.playAt({5, 0, 5});
+    AudioSource& flat = rig.source("Flat");
+    flat.object().setPosition({5, 0, 5});
+    flat.play();
+    ASSERT_EQ(rig.out->voices().size(), 2u);
+    EXPECT_NEAR(rig.out->voices()[0].pan, 1, 1e-5f);
+    EXPECT_EQ(rig.out->voices()[0].pitch, 1.5f);
+    EXPECT_EQ(rig.out->voices()[1].pan, 0);
+    EXPECT_EQ(rig.out->voices()[1].pitch, 1);
+    // A clip at pitch 1.5 is done in two thirds of its length (0.5 s).
+    rig.te.step(1, 0.34f);
+    EXPECT_FALSE(rim.isPlaying());
+    EXPECT_TRUE(flat.isPlaying());
 }

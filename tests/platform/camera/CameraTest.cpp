@@ -99,6 +99,32 @@ TEST(Camera, PointBehindTheCameraHasNegativeDepth) {
         << "+x is to the right";
 }
 
+// A point at the edge of the minimum horizontal angle lands on the screen's side edge in
+// portrait; landscape, wide enough already, keeps the authored vertical angle.
+TEST(Camera, MinimumHorizontalAngleOpensTheViewOnNarrowScreens) {
+    struct Case {
+        const char* name;
+        Vec2 screen;
+        float wantVertical;
+    };
+    const float portraitV = 2 * std::atan(std::tan(27.5f * mathf::kDeg2Rad) * 1280 / 720) * mathf::kRad2Deg;
+    const Case cases[] = {{"landscape", {1280, 720}, 60}, {"portrait", {720, 1280}, portraitV}};
+    for (const Case& c : cases) {
+        TestEngine te;
+        te->setScreenSize(c.screen);
+        auto& cam = te->scene().create("Cam").addComponent<Camera>();
+        cam.minHorizontalFieldOfView = 55;
+        EXPECT_NEAR(cam.verticalFieldOfView(), c.wantVertical, 1e-3f) << c.name;
+        const float edge = std::max(27.5f, std::atan(std::tan(30 * mathf::kDeg2Rad) * c.screen.x / c.screen.y) *
+                                               mathf::kRad2Deg);
+        const Vec3 p{std::tan(edge * mathf::kDeg2Rad) * 5, 0, 5};
+        EXPECT_NEAR(cam.worldToScreenPoint(p).x, c.screen.x, 0.05f) << c.name;
+        // Rays go through the same projection the picture is drawn with.
+        const Ray r = cam.screenPointToRay({c.screen.x, c.screen.y / 2});
+        EXPECT_NEAR(r.direction.x / r.direction.z, p.x / p.z, 1e-4f) << c.name;
+    }
+}
+
 TEST(Camera, MainIsTheFirstActiveCamera) {
     TestEngine te;
     EXPECT_EQ(Camera::main(*te), nullptr);

@@ -16,12 +16,13 @@ struct Screen {
     Vec2 pixels;
     Vec2 canvas;  // expected canvas size in canvas units
 };
-// Landscape at the reference aspect; portrait, where the reference width holds and the height
-// grows; and a wider screen, where the reference height holds.
+// Landscape at the reference aspect; portrait, where the shorter side is still the reference's
+// shorter side, so the canvas is the reference turned; a wider screen; and a square one.
 const Screen kScreens[] = {
     {"landscape 1280x720", {1280, 720}, {1920, 1080}},
-    {"portrait 720x1280", {720, 1280}, {1920, 1920.0f * 1280 / 720}},
+    {"portrait 720x1280", {720, 1280}, {1080, 1920}},
     {"wide 2400x1080", {2400, 1080}, {2400, 1080}},
+    {"square 900x900", {900, 900}, {1080, 1080}},
 };
 
 struct LayoutCase {
@@ -90,8 +91,7 @@ TEST(Layout, AScreenTurnedToPortraitKeepsAnchoredPositions) {
     te.step();
     te->setScreenSize({720, 1280});
     te.step();
-    const float H = 1920.0f * 1280 / 720;
-    expectRect(rt.canvasRect(), {1920 - 310, H - 90, 300, 80}, 0.05f, "top-right after the turn");
+    expectRect(rt.canvasRect(), {1080 - 310, 1920 - 90, 300, 80}, 0.05f, "top-right after the turn");
 }
 
 TEST(Layout, SizeAlongAnAxisKeepsTheAnchors) {
@@ -179,7 +179,7 @@ TEST(Layout, AuthoredAnchoredPositionPlacesInactiveObjects) {
     te->setScreenSize({720, 1280});  // the window reports its real size before the first frame
     te.step();
     EXPECT_NEAR(panel.position().x, 50, 1e-4f);
-    EXPECT_NEAR(panel.position().y, 1920.0f * 1280 / 720 - 60, 1e-3f);
+    EXPECT_NEAR(panel.position().y, 1920 - 60, 1e-3f);
     EXPECT_EQ(probe.seen, panel.position());
     // Without an authored anchored position the transform's own position stands.
     SceneObject& free = te->scene().create("Free", &canvas);

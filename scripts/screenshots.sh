@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Regenerates the README's screenshots (docs/img/*.png) with the game itself: each one is a
+# window run from an input script at a fixed frame time and seed, so the same build gives the
+# same pictures. Usage: scripts/screenshots.sh [SWISH_BINARY] (default: build/release/swish,
+# built when missing). Starts a virtual X server when there is no display.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+swish=${1:-build/release/swish}
+if [[ ! -x "$swish" ]]; then
+  cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --build build/release --target swish
+fi
+xvfb_pid=""
+tmp=$(mktemp -d)
+cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"; }
+trap cleanup EXIT
+if [[ -z "${DISPLAY:-}" ]]; then
+  for n in $(seq 130 160); do
+    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
+      Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+      xvfb_pid=$!
+      export DISPLAY=":$n"
+      break
+    fi
+  done
+  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${DISPLAY#:} ]] && break; sleep 0.1; done
+fi
+export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
+out=docs/img
+mkdir -p "$out"
+
+# shot NAME FRAMES SCRIPT_LINES [swish options...]: the last of FRAMES frames, as NAME.png
+shot() {
+  local name=$1 frames=$2 lines=$3; shift 3
+  printf '0 dt 0.016666668\n%b' "$lines" >"$tmp/$name.txt"
+  "$swish" --frames "$frames" --seed 3 --input "$tmp/$name.txt" --settings "$tmp/$name.json" \
+    --screenshot "$out/$name.png" "$@" 2>"$tmp/$name.err" || { cat "$tmp/$name.err"; exit 1; }
+  echo "$out/$name.png"
+}
+# A short level, so the bonus shot comes soon (the built-in player scores the one point).
+short=(--set 'GameManager/GameMgr.targettime=[8,45,45,45,45,45,45,45,45,45]'
+       --set 'GameManager/GameMgr.targetscore=[1,14,18,22,26,30,36,42,48,56]')
+
+shot menu 60 "" --scene menu
+# A swipe from the resting ball: the ball a few frames into its flight.
+shot match 42 "30 down 640 160\n31 move 640 220\n33 move 650 420\n35 up 655 560\n" --scene game
+# The built-in player's first goal, a few frames after the ball went through.
+shot goal 116 "" --scene game --autoplay
+shot bonus 716 "" --scene game --autoplay "${short[@]}"
+shot options 80 "40 key escape\n" --scene game
+shot portrait 60 "" --scene game --size 720x1280
+shot gameover 480 "" --scene game --set 'GameManager/GameMgr.targettime=[2,45,45,45,45,45,45,45,45,45]'

@@ -1,0 +1,38 @@
+#pragma once
+// A short zoom kick of the camera on every combo goal, bigger as the streak grows. It only
+// narrows the view for a moment (no transform moves), so the shooter's glide and the follow
+// camera never see it.
+#include <cstdint>
+
+#include "platform/camera/Camera.h"
+#include "platform/runtime/Component.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+
+class GameMgr;
+
+class CameraPunch final : public Component {
+public:
+    explicit CameraPunch(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<CameraPunch>& b);
+    void start() override;
+    void lateUpdate() override;
+
+    float degrees = 1.5f;   // narrowing of the second goal of a streak; each further goal adds one more
+    int32_t maxSteps = 3;   // the kick stops growing here
+    float duration = 0.35f; // real seconds
+
+    // The narrowing now, in degrees (0 when at rest).
+    float kick() const;
+
+private:
+    Ref<GameMgr> gm_;
+    Camera* cam_ = nullptr;
+    float baseFov_ = 60, baseMinH_ = 0;
+    int32_t lastCombo_ = 0;
+    float strength_ = 0;
+    float age_ = -1;
+};
+
+}  // namespace swish

@@ -1,0 +1,230 @@
+// The front end's feedback components in the real match scene: the "+N" pop-up, the progress
+// bar, the camera punch, the goal's pitch, the music's duck, the options dim, the Menu button,
+// and the size of every control on a phone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "game/CameraPunch.h"
+#include "game/ComboPitch.h"
+#include "game/ScorePopup.h"
+#include "game/ScoreProgress.h"
+#include "game/Sounds.h"
+#include "match/GameMgr.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/camera/Camera.h"
+#include "platform/scenes/SceneManager.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/Widgets.h"
+#include "support/TestEngine.h"
+
+namespace swish {
+namespace {
+
+EngineConfig onScreen(Vec2 screen) {
+    EngineConfig c = test::TestEngine::quietConfig();
+    c.screenSize = screen;
+    return c;
+}
+
+struct Match {
+    explicit Match(const char* scene = "game", Vec2 screen = {1280, 720}) : te(onScreen(screen)) {
+        addGameSounds(te->audio());
+        te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+        EXPECT_TRUE(te->scenes().loadNow(scene)) << te->scenes().error();
+        te.step(2);
+        if (SceneObject* m = te->scene().find("GameManager")) gm = m->getComponent<GameMgr>();
+    }
+    template <class T>
+    T* on(const char* name) {
+        SceneObject* o = te->scene().find(name);
+        return o ? o->getComponent<T>() : nullptr;
+    }
+    // A goal as the trigger reports it, during a physics step, then the rest of that frame.
+    void goal() {
+        gm->addScore();
+        te.step();
+    }
+    test::TestEngine te;
+    GameMgr* gm = nullptr;
+};
+
+TEST(Feedback, EachGoalPopsItsPointsRaisesThePitchPunchesCombosAndDucksTheMusic) {
+    Match m;
+    ASSERT_NE(m.gm, nullptr);
+    auto* popup = m.on<ScorePopup>("ScorePopup");
+    auto* label = m.on<Text>("ScorePopup");
+    auto* fade = m.on<CanvasGroup>("ScorePopup");
+    auto* cam = m.on<Camera>("ShooterCam");
+    auto* goalAudio = m.on<AudioSource>("GoalArea");
+    auto* pitch = m.on<ComboPitch>("GoalArea");
+    SceneObject* music = m.te->scene().find("Music");
+    ASSERT_TRUE(popup && label && fade && cam && goalAudio && pitch && music);
+    AudioMixer* mixer = music->getComponent<AudioSource>()->mixer.get();
+    ASSERT_NE(mixer, nullptr);
+    const float fov = cam->fieldOfView;
+    EXPECT_EQ(fade->alpha, 0) << "nothing shows before the first goal";
+    EXPECT_EQ(goalAudio->pitch, 1);
+
+    struct Goal {
+        const char* popup;
+        bool punch;
+        float pitchAfter;  // for the goal that would come next
+    };
+    const Goal streak[] = {{"+1", false, std::exp2(1 / 12.0f)}, {"+2", true, std::exp2(2 / 12.0f)},
+                           {"+3", true, std::exp2(3 / 12.0f)}};
+    for (const Goal& g : streak) {
+        m.goal();
+        SCOPED_TRACE(g.popup);
+        EXPECT_EQ(label->text(), g.popup);
+        EXPECT_EQ(fade->alpha, 1);
+        EXPECT_LT(mixer->duckGain("Music"), 0.25f);
+        EXPECT_EQ(mixer->duckGain("Sound"), 1);
+        if (g.punch) EXPECT_LT(cam->fieldOfView, fov - 1.2f);
+        else EXPECT_EQ(cam->fieldOfView, fov);
+        EXPECT_NEAR(goalAudio->pitch, g.pitchAfter, 1e-5f);
+        m.te.run(0.5f);
+    }
+    // Once the streak's window has closed, it all settles back.
+    m.te.run(4);
+    EXPECT_EQ(fade->alpha, 0);
+    EXPECT_EQ(cam->fieldOfView, fov);
+    EXPECT_EQ(mixer->duckGain("Music"), 1);
+    EXPECT_EQ(goalAudio->pitch, 1);
+
+    // The bonus shot's goal pays 10 and is no part of a streak.
+    m.gm->islastshot = true;
+    m.te.step();
+    EXPECT_EQ(goalAudio->pitch, 1);
+    m.goal();
+    EXPECT_EQ(label->text(), "+10");
+    EXPECT_EQ(cam->fieldOfView, fov);
+}
+
+TEST(Feedback, ProgressCountsTheLevelsOwnPointsTowardsItsTarget) {
+    Match m;
+    ASSERT_NE(m.gm, nullptr);
+    auto* bar = m.on<ScoreProgress>("ProgressTrack");
+    auto* fill = m.on<Image>("ProgressFill");
+    ASSERT_TRUE(bar && fill);
+    const int32_t target = m.gm->targetscore[0];
+    EXPECT_EQ(fill->fillAmount(), 0);
+    for (int i = 0; i < 3; ++i) m.goal();  // 1 + 2 + 3
+    EXPECT_NEAR(bar->progress(), 6.0f / float(target), 1e-6f);
+    EXPECT_LT(fill->fillAmount(), bar->progress()) << "the bar eases, it does not jump";
+    m.te.run(3);
+    EXPECT_NEAR(fill->fillAmount(), 6.0f / float(target), 1e-3f);
+    for (int i = 0; i < 4; ++i) m.goal();  // past the target: the bar stops full
+    m.te.run(3);
+    EXPECT_EQ(fill->fillAmount(), 1);
+
+    // The next level asks for its own points: the bar starts empty again.
+    m.gm->StartNextLevel();
+    m.te.run(3);
+    EXPECT_EQ(bar->progress(), 0);
+    EXPECT_NEAR(fill->fillAmount(), 0, 1e-3f);
+    m.goal();
+    EXPECT_NEAR(bar->progress(), 1.0f / float(m.gm->targetscore[1] - m.gm->score + 1), 1e-6f);
+}
+
+// The dim is drawn in full in the frame the panel opens, while the panel itself is still at a
+// hundredth of its size, and it takes the presses that miss the panel only while shown.
+TEST(Feedback, OptionsDimCoversTheScreenInThePanelsFirstFrame) {
+    for (const char* scene : {"game", "menu"}) {
+        Match m(scene);
+        auto* shade = m.on<Image>("OptionsShade");
+        SceneObject* panel = m.te->scene().find("OptionsPanel");
+        ASSERT_TRUE(shade && panel) << scene;
+        EXPECT_EQ(shade->color.a, 0) << scene;
+        EXPECT_FALSE(shade->raycastTarget) << scene;
+        float drawnAlpha = -1, panelScale = -1;
+        m.te->setDrawHook([&] {
+            drawnAlpha = shade->color.a;
+            panelScale = panel->localScale().x;
+        });
+        m.te->input().queueKey(Key::Escape);
+        m.te.step();
+        EXPECT_GT(drawnAlpha, 0.6f) << scene;
+        EXPECT_LT(panelScale, 0.2f) << scene;
+        EXPECT_TRUE(shade->raycastTarget) << scene;
+        const Rect r = shade->object().getComponent<RectTransform>()->screenRect();
+        EXPECT_TRUE(r.contains({0, 0}) && r.contains({1280, 720})) << scene;
+        m.on<Button>("CloseButton")->click();
+        m.te.step();
+        EXPECT_EQ(shade->color.a, 0) << scene;
+    }
+}
+
+TEST(Feedback, MenuButtonsFadeBackToTheMenu) {
+    for (const char* button : {"GameOverMenuButton", "LevelUpMenuButton"}) {
+        Match m;
+        auto* b = m.on<Button>(button);
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+        m.te.step();
+        EXPECT_TRUE(m.te->ui().fading()) << button;
+        EXPECT_EQ(m.te->scene().name(), "game") << "the menu waits for the screen to be covered";
+        m.te.run(1.1f);
+        EXPECT_EQ(m.te->scene().name(), "menu") << button;
+    }
+}
+
+// Every control of both scenes, panels included, is at least 48 dp on its shorter side (a
+// screen's shorter side being 360 dp) and keeps clear of the screen's edges, on a landscape and
+// a portrait phone.
+TEST(Feedback, EveryControlIsAtLeast48DpAndOnScreenInBothOrientations) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        for (const char* scene : {"game", "menu"}) {
+            Match m(scene, screen);
+            const float dp = std::min(screen.x, screen.y) / 360;
+            int controls = 0;
+            for (const auto& o : m.te->scene().objects()) {
+                if (!o->getComponent<Button>() && !o->getComponent<Slider>()) continue;
+                ++controls;
+                const Rect r = o->getComponent<RectTransform>()->screenRect();
+                const std::string what = std::string(scene) + " " + o->name() + " at " +
+                                         std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y));
+                EXPECT_GE(std::min(r.width, r.height), 48 * dp - 0.5f) << what;
+                EXPECT_GE(r.x, 16 * dp) << what;
+                EXPECT_GE(r.y, 16 * dp) << what;
+                EXPECT_LE(r.x + r.width, screen.x - 16 * dp) << what;
+                EXPECT_LE(r.y + r.height, screen.y - 16 * dp) << what;
+            }
+            EXPECT_GE(controls, 3) << scene;
+        }
+    }
+}
+
+// The menu's hoop (backboard corners, rim and net) is in view and under none of the menu's
+// words and buttons, on a landscape and a portrait screen.
+TEST(Feedback, MenuKeepsTheHoopInViewAndClearOfTheTitleAndButtons) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        Match m("menu", screen);
+        Camera* cam = m.on<Camera>("MenuCamera");
+        ASSERT_NE(cam, nullptr);
+        std::vector<Vec3> hoop;
+        for (const auto& o : m.te->scene().objects()) {
+            const std::string& n = o->name();
+            if (n == "MenuBackboard") {
+                for (float x : {-0.5f, 0.5f})
+                    for (float y : {-0.5f, 0.5f}) hoop.push_back(o->transformPoint({x, y, -0.5f}));
+            } else if (n.rfind("MenuRim", 0) == 0 || n.rfind("MenuNet", 0) == 0) {
+                hoop.push_back(o->position());
+            }
+        }
+        ASSERT_GT(hoop.size(), 30u);
+        for (const char* name : {"Title", "Tagline", "PlayButton", "BestText", "OptionsButton"}) {
+            const Rect r = m.te->scene().find(name)->getComponent<RectTransform>()->screenRect();
+            for (Vec3 p : hoop) {
+                const Vec3 s = cam->worldToScreenPoint(p);
+                ASSERT_TRUE(s.z > 0 && s.x > 0 && s.y > 0 && s.x < screen.x && s.y < screen.y)
+                    << "hoop out of view at " << screen.x << "x" << screen.y;
+                EXPECT_FALSE(r.contains({s.x, s.y})) << name << " covers the hoop at " << screen.x << "x" << screen.y;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace swish
