@@ -13,9 +13,12 @@ packages=(
 web=(emscripten nodejs python3 python3-fonttools brotli dpkg-dev)
 case "${1:-}" in
   --test)
-    # The window tests run on Mesa's software renderer under a virtual X server; the web build
-    # is tested in headless Chromium, driven from Node.
-    packages+=(xvfb xauth libgl1-mesa-dri "${web[@]}" chromium)
+    # The window tests run on Mesa's software renderer under a virtual X server.
+    packages+=(xvfb xauth libgl1-mesa-dri)
+    # The fuzz harnesses (scripts/fuzz.sh) need clang and its libFuzzer runtime.
+    packages+=(clang libclang-rt-dev)
+    # The web build is tested in headless Chromium, driven from Node.
+    packages+=("${web[@]}" chromium)
     command -v npm >/dev/null || packages+=(npm)
     ;;
   --web) packages+=("${web[@]}") ;;  # emscripten, Node for its optimiser, the font subsetter

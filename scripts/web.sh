@@ -66,7 +66,7 @@ fi
 inc="$root/include"
 mkdir -p "$inc"
 for d in nlohmann CLI; do ln -sfn "/usr/include/$d" "$inc/$d"; done
-ln -sfn /usr/include/stb/stb_truetype.h "$inc/stb_truetype.h"
+for h in stb_truetype.h stb_image_write.h; do ln -sfn "/usr/include/stb/$h" "$inc/$h"; done
 
 # --- the game --------------------------------------------------------------------------------
 emcmake cmake -S . -B "$root/game" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \

@@ -399,7 +399,7 @@ def game_scene():
 
     objects = court_dressing(True) + [
         holder, obj("CourtCenter", {}, position=centre), shooter] + points + [prop, anchor, gm, canvas] + \
-        options_objects()
+        options_objects() + juice_panels(hud)
     return {
         "mixers": [MIXER],
         "templates": [ball_template("BasketBall", "BasketBall", ORANGE),
@@ -430,6 +430,7 @@ def menu_scene():
         button("OptionsButton", "OPTIONS", (1, 0), (-EDGE, EDGE), (220, TOUCH + 6), "SoundOptions",
                "SoundOptions", "showoptionpanel", font=44, color=PLATE, pivot=(1, 0), text_color=WHITE),
     ] + options_panel()
+    hud = juice_menu(hud)
     objects = court_dressing(False) + [
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
             obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, BOARD_Z),
@@ -442,8 +443,65 @@ def menu_scene():
                                       "background": [0.50, 0.70, 0.92, 1]}},
             position=cam_pos, rotation=(pitch, yaw, 0)),
         obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud),
-    ] + options_objects()
+    ] + options_objects() + [juice_object()]
     return {"mixers": [MIXER], "objects": objects}
+
+
+# --- the effects toolkit where the player sees it ----------------------------------------
+# Kept apart from the layout above: these patch the authored labels by name and add their own.
+
+def juice_object():
+    return obj("Juice", {"Juice": {"debug": False}})
+
+
+def find_named(objects, name):
+    """The object of that name in the tree, and the list that holds it."""
+    for o in objects:
+        if o["name"] == name:
+            return o, objects
+        found = find_named(o.get("children", []), name)
+        if found[0]:
+            return found
+    return None, None
+
+
+def juice_menu(hud):
+    """The title types itself out, the tagline pulses, the best score counts up beside its caption."""
+    find_named(hud, "Title")[0]["components"]["TypeTitle"] = {"duration": 0.9}
+    tagline = find_named(hud, "Tagline")[0]["components"]
+    tagline["CanvasGroup"] = {"alpha": 1}
+    tagline["PulseTagline"] = {"period": 2.4, "lowAlpha": 0.45, "highAlpha": 1}
+    # The "Best: N" label gives its place to a caption and a number that counts.
+    best, holder = find_named(hud, "BestText")
+    r, t = best["components"]["RectTransform"], best["components"]["Text"]
+    (x, y), (w, h) = r["anchoredPosition"], r["sizeDelta"]
+    caption = text("BestCaption", "Best", r["anchorMin"], (x - w / 4 - 10, y), (w / 2, h), font=t["fontSize"],
+                   color=t.get("color", WHITE), align=2)
+    value = text("BestValue", "0", r["anchorMin"], (x + w / 4 + 10, y), (w / 2, h), font=t["fontSize"] * 1.15,
+                 color=WHITE, align=0, extra={"CountBest": {"duration": 1.2}})
+    at = holder.index(best)
+    holder[at:at + 1] = [caption, value]
+    return hud
+
+
+def juice_panels(hud):
+    """Each end-of-level panel shows the level's score counting up, its target, and a blinking new best."""
+    for panel, prefix in (("GameOverPanel", "GameOver"), ("LevelUpPanel", "LevelUp")):
+        find_named(hud, panel)[0]["children"] += [
+            text(prefix + "Score", "0", (0.5, 0.5), (0, 30), (600, 120), font=110, outline=0),
+            text(prefix + "Target", "Target 0", (0.5, 0.5), (0, -90), (600, 60), font=44, color=ACCENT, outline=0),
+            obj(prefix + "NewBest", {**rect((0.5, 0.5), (0, 140), (800, 70)),
+                                     "Text": {"text": "NEW BEST!", "fontSize": 60, "color": GOLD, "alignment": 1,
+                                              "font": "display"},
+                                     "CanvasGroup": {"alpha": 1}}, active=False),
+        ]
+    tally = obj("LevelTally", {"LevelTally": {
+        "game": "GameManager",
+        "gameoverPanel": "GameOverPanel", "gameoverScore": "GameOverScore", "gameoverTarget": "GameOverTarget",
+        "gameoverBest": "GameOverNewBest",
+        "levelupPanel": "LevelUpPanel", "levelupScore": "LevelUpScore", "levelupTarget": "LevelUpTarget",
+        "levelupBest": "LevelUpNewBest", "countSeconds": 1.2}})
+    return [juice_object(), tally]
 
 
 def write(name, scene):

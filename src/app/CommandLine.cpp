@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "app/Version.h"
+#include "platform/runtime/Time.h"
 
 namespace swish {
 
@@ -57,17 +58,21 @@ int parseCommandLine(int argc, const char* const* argv, RunOptions& out, std::os
     std::string tracePose;
     app.add_option("--scene", out.scene, "start in this scene (default: menu)");
     app.add_flag("--headless", out.headless, "no window and no audio device; frames run back to back");
-    app.add_option("--frames", frames, "stop after N frames")->type_name("N");
-    app.add_option("--seconds", seconds, "stop after S seconds of real (unscaled) time")->type_name("S");
-    app.add_option("--dt", dt, "frame time in headless mode (default 1/60)")->type_name("SECONDS");
-    app.add_option("--size", size, "screen size in pixels (default 1280x720)")->type_name("WxH");
+    // Given-ness is read from the options, not from the text: an empty value is a bad value.
+    CLI::Option* framesOpt = app.add_option("--frames", frames, "stop after N frames")->type_name("N");
+    CLI::Option* secondsOpt =
+        app.add_option("--seconds", seconds, "stop after S seconds of real (unscaled) time")->type_name("S");
+    CLI::Option* dtOpt =
+        app.add_option("--dt", dt, "frame time in headless mode (default 1/60, at least 0.0001)")->type_name("SECONDS");
+    CLI::Option* sizeOpt = app.add_option("--size", size, "screen size in pixels (default 1280x720)")->type_name("WxH");
     app.add_option("--input", out.input, "replay an input script")->type_name("FILE")->check(CLI::ExistingFile);
     app.add_option("--record", out.record, "write this run's input as an input script")->type_name("FILE");
     std::string skill;
     CLI::Option* autoplay = app.add_option("--autoplay", skill, "the built-in player plays; SKILL 0..1 (default 1)")
                                 ->type_name("[=SKILL]")
                                 ->expected(0, 1);
-    app.add_option("--seed", seed, "seed of the random source (default 1 when headless)")->type_name("N");
+    CLI::Option* seedOpt =
+        app.add_option("--seed", seed, "seed of the random source (default 1 when headless)")->type_name("N");
     CLI::Option* trace =
         app.add_option("--trace", out.trace, "write the event trace as JSON lines; '-' is standard output")
             ->type_name("FILE");
@@ -102,28 +107,28 @@ int parseCommandLine(int argc, const char* const* argv, RunOptions& out, std::os
         err << "swish: " << text << "\n";
         return 2;
     };
-    if (!frames.empty()) {
+    if (framesOpt->count()) {
         int64_t n = -1;
         if (!parseWhole(frames, n) || n < 0) return bad("--frames: expected a whole number >= 0, got '" + frames + "'");
         out.frames = n;
     }
-    if (!seconds.empty()) {
+    if (secondsOpt->count()) {
         char* end = nullptr;
         const double s = std::strtod(seconds.c_str(), &end);
-        if (*end || !(s >= 0) || !std::isfinite(s))
+        if (seconds.empty() || *end || !(s >= 0) || !std::isfinite(s))
             return bad("--seconds: expected a number of seconds >= 0, got '" + seconds + "'");
         out.seconds = s;
     }
-    if (!dt.empty()) {
+    if (dtOpt->count()) {
         char* end = nullptr;
         const float v = std::strtof(dt.c_str(), &end);
-        if (*end || !(v > 0) || !std::isfinite(v))
-            return bad("--dt: expected a positive number of seconds, got '" + dt + "'");
+        if (dt.empty() || *end || !(v >= Time::kMinFrameTime) || !std::isfinite(v))
+            return bad("--dt: expected a number of seconds, at least 0.0001, got '" + dt + "'");
         out.dt = v;
     }
-    if (!size.empty() && !parseSize(size, out.width, out.height))
+    if (sizeOpt->count() && !parseSize(size, out.width, out.height))
         return bad("--size: expected WxH in pixels (e.g. 1280x720), got '" + size + "'");
-    if (!seed.empty()) {
+    if (seedOpt->count()) {
         uint64_t v = 0;
         if (!parseWhole(seed, v)) return bad("--seed: expected a whole number >= 0, got '" + seed + "'");
         out.seed = v;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/runtime/Engine.h"
+#include "platform/runtime/Time.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -101,8 +102,10 @@ bool InputScript::parse(std::string_view text, const std::string& file, InputScr
             ev.name = line.substr(tok[2].begin, tok[tok.size() - 2].end - tok[2].begin);
         } else if (verb == "dt") {
             ev.verb = ScriptEvent::Verb::Dt;
-            if (nargs != 1 || !parseNumber(word(2), ev.value) || ev.value < 0)
-                return bad("dt needs a frame time in seconds (0 or more)");
+            // 0 is a frame in which no time passes (a window's first); other times have a floor.
+            if (nargs != 1 || !parseNumber(word(2), ev.value) ||
+                !(ev.value == 0 || ev.value >= Time::kMinFrameTime))
+                return bad("dt needs a frame time in seconds (0, or at least 0.0001)");
         } else {
             return bad("unknown verb '" + verb + "' (down, move, up, key, pause, resume, click, slide, dt, quit)");
         }

@@ -1,7 +1,9 @@
 #include <iostream>
 #include <memory>
+#include <string_view>
 
 #include "app/CommandLine.h"
+#include "app/CurvesCommand.h"
 #include "app/Runner.h"
 #include "platform/runtime/Engine.h"
 #ifdef SWISH_HAS_WINDOW
@@ -135,6 +137,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const float* swish_locate(const char* name) {
 #endif
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string_view(argv[1]) == "curves") return swish::runCurvesCommand(argc - 1, argv + 1, std::cout, std::cerr);
     swish::RunOptions options;
     if (int code = swish::parseCommandLine(argc, argv, options, std::cout, std::cerr); code >= 0) {
 #ifdef __EMSCRIPTEN__

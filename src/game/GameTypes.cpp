@@ -7,7 +7,6 @@
 #include "game/ScorePopup.h"
 #include "game/ScoreProgress.h"
 #include "game/ScreenDim.h"
-#include "menus/ShowBest.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
@@ -16,7 +15,7 @@ void registerGameComponents(ComponentRegistry& r) {
     registerShootingComponents(r);
     registerCourtComponents(r);
     registerMenusComponents(r);
-    r.add<ShowBest>("ShowBest");
+    registerEffectsComponents(r);
     // The front end's feedback: none of them changes the match.
     r.add<ScoreProgress>("ScoreProgress");
     r.add<ScorePopup>("ScorePopup");

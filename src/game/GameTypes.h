@@ -8,4 +8,5 @@ void registerMatchComponents(ComponentRegistry& r);     // src/match
 void registerShootingComponents(ComponentRegistry& r);  // src/shooting
 void registerCourtComponents(ComponentRegistry& r);     // src/court
 void registerMenusComponents(ComponentRegistry& r);     // src/menus
+void registerEffectsComponents(ComponentRegistry& r);   // src/effects
 }  // namespace swish

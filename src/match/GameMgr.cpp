@@ -55,6 +55,29 @@ void GameMgr::reflect(TypeBuilder<GameMgr>& b) {
     b.field("hidefakeball", &GameMgr::hidefakeball);
     b.method("levelUp", &GameMgr::levelUp);
     b.method("resetTimescale", &GameMgr::resetTimescale);
+    // Level n reads both tables at n, up to the last level, which is then played again.
+    b.rule([](const AuthoredComponent& c, const RefResolver&) -> std::optional<RuleError> {
+        const json* score = c.field("targetscore");
+        const json* time = c.field("targettime");
+        if (!score || !time || score->size() == time->size()) return std::nullopt;
+        return RuleError{{"targetscore", "targettime"},
+                         "targetscore and targettime list one entry per level and must be as long (" +
+                             std::to_string(score->size()) + " and " + std::to_string(time->size()) + " levels)"};
+    });
+    // The rotation draws among the points before the last; the last is the bonus point.
+    b.rule([](const AuthoredComponent& c, const RefResolver&) -> std::optional<RuleError> {
+        const json* points = c.field("points");
+        if (!points) return std::nullopt;
+        if (points->size() < 2)
+            return RuleError{{"points"}, "points needs at least 2 entries (shooting points, then the bonus point), got " +
+                                             std::to_string(points->size())};
+        for (size_t i = 0; i < points->size(); ++i)
+            if ((*points)[i].is_null()) return RuleError{{"points"}, "[" + std::to_string(i) + "]: a point is missing"};
+        return std::nullopt;
+    });
+    b.fieldObjectCarries("GoalHolder", "AutoMoveAndRotate");
+    b.fieldObjectCarries("shooterCam", "Shooter");
+    b.fieldObjectCarries("shooter", "CamFollow");
 }
 
 void GameMgr::start() {

@@ -12,6 +12,7 @@ void GoalArea::reflect(TypeBuilder<GoalArea>& b) {
     b.field("psStar", &GoalArea::psStar).required();
     b.field("psBigStar", &GoalArea::psBigStar).required();
     b.field("hitnetSound", &GoalArea::hitnetSound);
+    b.findsObject("GameManager", "GameMgr");
 }
 
 void GoalArea::start() {

@@ -1,9 +1,13 @@
 #include "game/GameTypes.h"
+#include "menus/CountBest.h"
+#include "menus/LevelTally.h"
 #include "menus/NextButton.h"
 #include "menus/NextButton1.h"
 #include "menus/Play.h"
 #include "menus/RetryButtonEvents.h"
+#include "menus/PulseTagline.h"
 #include "menus/SoundOptions.h"
+#include "menus/TypeTitle.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
@@ -13,5 +17,10 @@ void registerMenusComponents(ComponentRegistry& r) {
     r.add<RetryButtonEvents>("RetryButtonEvents");
     r.add<NextButton>("NextButton");
     r.add<NextButton1>("NextButton1");
+    // Where the player sees the effects toolkit.
+    r.add<TypeTitle>("TypeTitle");
+    r.add<CountBest>("CountBest");
+    r.add<PulseTagline>("PulseTagline");
+    r.add<LevelTally>("LevelTally");
 }
 }  // namespace swish

@@ -7,7 +7,10 @@
 
 namespace swish {
 
-void NextButton::reflect(TypeBuilder<NextButton>& b) { b.method("startnext", &NextButton::startnext); }
+void NextButton::reflect(TypeBuilder<NextButton>& b) {
+    b.method("startnext", &NextButton::startnext);
+    b.findsObject("GameManager", "GameMgr");
+}
 
 void NextButton::start() {
     startIdleWobble(object(), EaseType::EaseInExpo);

@@ -18,6 +18,8 @@ void Shooter::reflect(TypeBuilder<Shooter>& b) {
     b.field("shotPoint", &Shooter::shotPoint).required();
     b.field("root", &Shooter::root).required();
     b.method("setStatetoPrepare", &Shooter::setStatetoPrepare);
+    b.findsObject("GameManager", "GameMgr");
+    b.fieldObjectCarries("root", "CamFollow");
 }
 
 void Shooter::start() {

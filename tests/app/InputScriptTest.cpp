@@ -42,8 +42,10 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
         {"0 click", "s.txt:1: click needs the NAME of a UI object"},
         {"0 slide VolumeSlider", "s.txt:1: slide needs the NAME of a slider and a VALUE"},
         {"0 slide VolumeSlider loud", "s.txt:1: slide needs the NAME of a slider and a VALUE"},
-        {"0 dt", "s.txt:1: dt needs a frame time in seconds (0 or more)"},
-        {"0 dt -0.1", "s.txt:1: dt needs a frame time in seconds (0 or more)"},
+        {"0 dt", "s.txt:1: dt needs a frame time in seconds (0, or at least 0.0001)"},
+        {"0 dt -0.1", "s.txt:1: dt needs a frame time in seconds (0, or at least 0.0001)"},
+        {"0 dt 1e-40", "s.txt:1: dt needs a frame time in seconds (0, or at least 0.0001)"},
+        {"0 dt 0.00009", "s.txt:1: dt needs a frame time in seconds (0, or at least 0.0001)"},
     };
     for (auto& [text, message] : cases) {
         InputScript s;

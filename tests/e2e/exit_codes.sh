@@ -33,6 +33,14 @@ expect 0 "" "${run[@]}" --assets "$fx" --scene title --frames 10
 expect 0 "" "${run[@]}" --frames 10
 expect 0 "" "${run[@]}" --assets "$fx" --scene arena --seconds 0.5 --set 'Score/Text.text="9"'
 
+# A settings path that is not a regular file is left alone (a pipe must not even block the
+# start); the run goes on with its settings in memory and exits as usual.
+mkfifo "$tmp/pipe.json"
+mkdir "$tmp/folder.json"
+expect 0 "$tmp/pipe.json is a named pipe" "$swish" --headless --settings "$tmp/pipe.json" --frames 5
+expect 0 "$tmp/folder.json is a folder" "$swish" --headless --settings "$tmp/folder.json" --frames 5
+[[ -p "$tmp/pipe.json" && -d "$tmp/folder.json" ]] || { echo "FAIL: the settings path was replaced"; fails=$((fails + 1)); }
+
 # Bad command lines name the option.
 expect 2 "--bogus" "${run[@]}" --bogus
 expect 2 "--frames: expected a whole number" "${run[@]}" --frames ten
@@ -40,6 +48,13 @@ expect 2 "--size: expected WxH" "${run[@]}" --size 100
 expect 2 "--scene: no scene named 'nowhere'" "${run[@]}" --scene nowhere --frames 1
 expect 2 "--set: expected OBJ/COMP.FIELD=JSON" "${run[@]}" --set nonsense --frames 1
 expect 2 "--screenshot" "${run[@]}" --screenshot "$tmp/x.png" --frames 1
+expect 2 "--frames: expected" "${run[@]}" --frames '' --seconds 1
+for opt in --seconds --dt --seed --size; do
+    expect 2 "$opt: expected" "${run[@]}" "$opt" '' --frames 1
+done
+expect 2 "--dt: expected a number of seconds, at least 0.0001" "${run[@]}" --dt 1e-45 --seconds 1
+printf '0 dt 1e-40\n' >"$tmp/tiny.txt"
+expect 3 "$tmp/tiny.txt:1: dt needs a frame time" "${run[@]}" --input "$tmp/tiny.txt" --seconds 1
 
 # Bad scene files name the file, the JSON path (or line and column) and the problem.
 mkdir -p "$tmp/bad/scenes"
@@ -68,6 +83,22 @@ expect 3 "--set Title/Txt.text=1: unknown component 'Txt'" \
     "${run[@]}" --assets "$fx" --scene title --set 'Title/Txt.text=1' --frames 1
 expect 3 "--set Nobody/Text.text=\"x\": no scene of the build list holds an object named 'Nobody'" \
     "${run[@]}" --assets "$fx" --scene title --set 'Nobody/Text.text="x"' --frames 1
+
+# What the game relies on is checked before the scene runs: level tables of one length, enough
+# shooting points, the objects components find by name. The documented example runs.
+expect 0 "" "${run[@]}" --scene game --frames 30 --set 'GameManager/GameMgr.targetscore=[1,2,3,4,5,6,7,8,9,10]'
+expect 3 "game.json: --set GameManager/GameMgr.targetscore=[1,2,3]: targetscore and targettime" \
+    "${run[@]}" --scene game --frames 1 --set 'GameManager/GameMgr.targetscore=[1,2,3]'
+expect 3 "game.json: --set GameManager/GameMgr.points=[\"GameManager\"]: points needs at least 2 entries" \
+    "${run[@]}" --scene game --frames 1 --set 'GameManager/GameMgr.points=["GameManager"]'
+expect 3 "game.json: --set GameManager/GameMgr.points=[\"GameManager\",null]: [1]: a point is missing" \
+    "${run[@]}" --scene game --frames 1 --set 'GameManager/GameMgr.points=["GameManager",null]'
+expect 3 "--set GameManager/GameMgr.lerpTime=1e400: malformed JSON value: number overflow" \
+    "${run[@]}" --scene game --frames 1 --set 'GameManager/GameMgr.lerpTime=1e400'
+mkdir -p "$tmp/nogm/scenes"
+echo '{"scenes": ["game"]}' >"$tmp/nogm/scenes/index.json"
+sed 's/"name": "GameManager"/"name": "GameBoss"/' "$src/assets/scenes/game.json" >"$tmp/nogm/scenes/game.json"
+expect 3 "needs an object named 'GameManager' in the scene" "${run[@]}" --assets "$tmp/nogm" --scene game --frames 1
 
 # A bad scene reached at run time (the play button fades into it) stops the run with exit 3,
 # and the running scene is never replaced by a half-built one.

@@ -11,9 +11,6 @@ fi
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
-# Mesa unloads its driver at exit and LeakSanitizer then blames the unloaded module's own
-# memory; the window tests in-process keep leak checking on for our code.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 if ! "$swish" --scene game --frames 20 --screenshot "$tmp/frame.png" --settings "$tmp/settings.json" \
     --trace "$tmp/trace.jsonl" 2>"$tmp/err"; then
     echo "FAIL: the window run exited with an error:"
@@ -27,4 +24,10 @@ magic=$(head -c 8 "$tmp/frame.png" | od -An -tx1 | tr -d ' \n')
 size=$(stat -c %s "$tmp/frame.png")
 (( size > 20000 )) || { echo "FAIL: the screenshot is suspiciously small ($size bytes)"; exit 1; }
 grep -q '"ev":"end"' "$tmp/trace.jsonl" || { echo "FAIL: the trace has no end line"; exit 1; }
+# Without a sound device the game says so once; the sound libraries' own logs stay quiet.
+if grep -v "the game runs silent" "$tmp/err" | grep -q .; then
+    echo "FAIL: the window run wrote more than its own message:"
+    cat "$tmp/err"
+    exit 1
+fi
 echo "window screenshot: ok ($size bytes)"

@@ -214,7 +214,7 @@ TEST(Feedback, MenuKeepsTheHoopInViewAndClearOfTheTitleAndButtons) {
             }
         }
         ASSERT_GT(hoop.size(), 30u);
-        for (const char* name : {"Title", "Tagline", "PlayButton", "BestText", "OptionsButton"}) {
+        for (const char* name : {"Title", "Tagline", "PlayButton", "BestCaption", "BestValue", "OptionsButton"}) {
             const Rect r = m.te->scene().find(name)->getComponent<RectTransform>()->screenRect();
             for (Vec3 p : hoop) {
                 const Vec3 s = cam->worldToScreenPoint(p);

@@ -12,95 +12,72 @@ AudioMixer::AudioMixer(ObjectTable& t, std::string name, Engine& engine) : Asset
 void AudioMixer::addGroup(std::string name, std::string parent, float db) {
     assert(!hasGroup(name) && "mixer group added twice");
     assert((parent.empty() || hasGroup(parent)) && "mixer groups are added parents first");
-    groups_.push_back({std::move(name), std::move(parent), db});
+    const size_t index = groups_.size();
+    groups_.push_back({name, parent.empty() ? kNone : indexOf(parent), db});
+    groupIndex_.emplace(std::move(name), index);
+    if (parent.empty() && master_ == kNone) master_ = index;
 }
 
 void AudioMixer::exposeParameter(std::string param, std::string groupName) {
     assert(hasGroup(groupName) && "parameter exposed for an unknown group");
-    for (Param& p : params_)
-        if (p.name == param) {
-            p.group = std::move(groupName);
-            return;
-        }
-    params_.push_back({std::move(param), std::move(groupName)});
+    params_[std::move(param)] = indexOf(groupName);
 }
 
-bool AudioMixer::hasGroup(std::string_view n) const {
-    for (const Group& g : groups_)
-        if (g.name == n) return true;
-    return false;
+size_t AudioMixer::indexOf(std::string_view n) const {
+    auto it = groupIndex_.find(std::string(n));
+    return it == groupIndex_.end() ? kNone : it->second;
 }
+
+bool AudioMixer::hasGroup(std::string_view n) const { return indexOf(n) != kNone; }
 
 const AudioMixer::Group* AudioMixer::group(std::string_view n) const {
-    for (const Group& g : groups_)
-        if (g.name == n) return &g;
-    for (const Group& g : groups_)
-        if (g.parent.empty()) return &g;
-    return nullptr;
+    size_t i = indexOf(n);
+    if (i == kNone) i = master_;
+    return i == kNone ? nullptr : &groups_[i];
 }
 
 bool AudioMixer::setFloat(std::string_view param, float db) {
-    for (const Param& p : params_) {
-        if (p.name != param) continue;
-        for (Group& g : groups_) {
-            if (g.name != p.group) continue;
-            g.db = db;
-            Trace& tr = engine_.trace();
-            if (tr.enabled()) {
-                nlohmann::json v;
-                if (std::isnan(db)) v = "nan";
-                else if (std::isinf(db)) v = db < 0 ? "-inf" : "inf";
-                else v = db;
-                tr.emit("mixer", {{"param", p.name}, {"db", v}});
-            }
-            return true;
-        }
-        return false;
+    auto it = params_.find(std::string(param));
+    if (it == params_.end() || it->second == kNone) return false;
+    groups_[it->second].db = db;
+    Trace& tr = engine_.trace();
+    if (tr.enabled()) {
+        nlohmann::json v;
+        if (std::isnan(db)) v = "nan";
+        else if (std::isinf(db)) v = db < 0 ? "-inf" : "inf";
+        else v = db;
+        tr.emit("mixer", {{"param", it->first}, {"db", v}});
     }
-    return false;
+    return true;
 }
 
 bool AudioMixer::getFloat(std::string_view param, float& db) const {
-    for (const Param& p : params_)
-        if (p.name == param)
-            for (const Group& g : groups_)
-                if (g.name == p.group) {
-                    db = g.db;
-                    return true;
-                }
-    return false;
+    auto it = params_.find(std::string(param));
+    if (it == params_.end() || it->second == kNone) return false;
+    db = groups_[it->second].db;
+    return true;
 }
 
 float AudioMixer::groupGain(std::string_view n) const {
     float gain = 1;
-    // Parents come first in groups_, so walking up always ends; the bound guards a bad tree.
-    size_t hops = 0;
-    for (const Group* g = group(n); g && hops <= groups_.size(); ++hops) {
-        gain *= dbToGain(g->db) * duckGainOf(*g);
-        if (g->parent.empty()) break;
-        const Group* up = nullptr;
-        for (const Group& c : groups_)
-            if (c.name == g->parent) up = &c;
-        g = up;
-    }
+    // Parents come before their children, so walking up always ends.
+    for (const Group* g = group(n); g; g = g->parent == kNone ? nullptr : &groups_[g->parent]) gain *= dbToGain(g->db) * duckGainOf(*g);
     return gain;
 }
 
 void AudioMixer::duck(std::string_view n, float db, float hold, float release) {
-    for (Group& g : groups_) {
-        if (g.name != n) continue;
-        g.duckDb = db < 0 ? db : 0;
-        g.duckHold = hold > 0 ? hold : 0;
-        g.duckRelease = release > 0 ? release : 0;
-        g.duckAt = engine_.time().realtimeAsDouble();
-        return;
-    }
+    const size_t i = indexOf(n);
+    if (i == kNone) return;
+    Group& g = groups_[i];
+    g.duckDb = db < 0 ? db : 0;
+    g.duckHold = hold > 0 ? hold : 0;
+    g.duckRelease = release > 0 ? release : 0;
+    g.duckAt = engine_.time().realtimeAsDouble();
 }
 
 float AudioMixer::duckGain(std::string_view n) const {
-    for (const Group& g : groups_)
-        if (g.name == n) return duckGainOf(g);
-    return 1;
+    const size_t i = indexOf(n);
+    return i == kNone ? 1 : duckGainOf(groups_[i]);
 }
 
 float AudioMixer::duckGainOf(const Group& g) const {

@@ -2,9 +2,11 @@
 // A mixer: a tree of groups, each with a volume in decibels, and parameters exposed by name
 // that drive a group's volume. -inf dB is silence. A source routed to a group is heard at the
 // product of the gains from that group up to the root.
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene/Asset.h"
@@ -41,20 +43,22 @@ public:
     float duckGain(std::string_view group) const;
 
 private:
+    static constexpr size_t kNone = SIZE_MAX;
     struct Group {
-        std::string name, parent;
+        std::string name;
+        size_t parent = kNone;  // index in groups_; parents come first
         float db = 0;
         float duckDb = 0, duckHold = 0, duckRelease = 0;
         double duckAt = -1;  // real time the duck began; negative: none
     };
     float duckGainOf(const Group& g) const;
-    struct Param {
-        std::string name, group;
-    };
     const Group* group(std::string_view n) const;
+    size_t indexOf(std::string_view n) const;
     Engine& engine_;
     std::vector<Group> groups_;
-    std::vector<Param> params_;
+    std::unordered_map<std::string, size_t> groupIndex_;
+    std::unordered_map<std::string, size_t> params_;  // parameter -> group index
+    size_t master_ = kNone;                           // the first root group
 };
 
 }  // namespace swish

@@ -1,6 +1,7 @@
 #pragma once
 // Base of every behaviour. The engine calls the hooks at the moments of the frame order;
 // all are empty by default.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -66,6 +67,7 @@ private:
     bool started_ = false;
     bool enabledState_ = false;
     bool destroyed_ = false;
+    size_t engineSlot_ = SIZE_MAX;  // place in the engine's component list, so leaving costs O(1)
 };
 
 }  // namespace swish

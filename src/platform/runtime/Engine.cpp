@@ -1,6 +1,7 @@
 #include "platform/runtime/Engine.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/Platform.h"
 #include "platform/audio/AudioSystem.h"
@@ -42,7 +43,7 @@ Engine::~Engine() {
 }
 
 void Engine::resetScene() {
-    scene_->clear();
+    scene_->clear(/*traced=*/true);
     scheduler_.clear();
     pendingStart_.clear();
     batchRoots_.clear();
@@ -137,6 +138,7 @@ void Engine::runStarts() {
 }
 
 void Engine::registerComponent(Component& c) {
+    c.engineSlot_ = components_.size();
     components_.push_back(&c);
     pendingStart_.emplace_back(c);
     if (batchDepth_ > 0) {
@@ -159,14 +161,19 @@ void Engine::unregisterComponent(Component& c) {
     }
     c.destroyed_ = true;
     c.onDestroy();
-    auto it = std::find(components_.rbegin(), components_.rend(), &c);
-    if (it != components_.rend()) *it = nullptr;
+    if (c.engineSlot_ < components_.size() && components_[c.engineSlot_] == &c) components_[c.engineSlot_] = nullptr;
     componentsDirty_ = true;
 }
 
 void Engine::compactComponents() {
     if (!componentsDirty_) return;
-    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    size_t kept = 0;
+    for (Component* c : components_)
+        if (c) {
+            c->engineSlot_ = kept;
+            components_[kept++] = c;
+        }
+    components_.resize(kept);
     componentsDirty_ = false;
 }
 
@@ -175,13 +182,19 @@ void Engine::refreshActivation(SceneObject& root) {
         batchRoots_.emplace_back(&root);
         return;
     }
-    std::vector<SceneObject*> tree;
-    root.collectTree(tree, true);
-    std::vector<Ref<SceneObject>> refs(tree.begin(), tree.end());
-    for (auto& r : refs) {
+    // Top-down, each object's state from its parent's: linear in the subtree however deep.
+    std::vector<std::pair<Ref<SceneObject>, bool>> order;
+    std::vector<std::pair<SceneObject*, bool>> stack{{&root, root.parent() ? root.parent()->activeInHierarchy() : true}};
+    while (!stack.empty()) {
+        auto [o, parentActive] = stack.back();
+        stack.pop_back();
+        const bool active = parentActive && o->activeSelf() && !o->destroyPending_ && !o->isTemplate_;
+        order.emplace_back(Ref<SceneObject>(o), active);
+        for (size_t i = o->children_.size(); i-- > 0;) stack.emplace_back(o->children_[i], active);
+    }
+    for (auto& [r, active] : order) {
         SceneObject* o = r.get();
         if (!o) continue;
-        const bool active = o->activeInHierarchy();
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];
             if (c.destroyed_ || c.enabledState_ == active) continue;
@@ -201,8 +214,21 @@ void Engine::endActivationBatch() {
     if (--batchDepth_ > 0) return;
     std::vector<Ref<SceneObject>> roots;
     roots.swap(batchRoots_);
+    // A subtree is refreshed once, from its topmost object in the batch: a chain built object
+    // by object would otherwise be walked once per link.
+    std::unordered_set<const SceneObject*> queued;
+    queued.reserve(roots.size());
     for (auto& r : roots)
-        if (SceneObject* o = r.get()) refreshActivation(*o);
+        if (SceneObject* o = r.get()) queued.insert(o);
+    std::unordered_set<const SceneObject*> done;
+    done.reserve(roots.size());
+    for (auto& r : roots) {
+        SceneObject* o = r.get();
+        if (!o || !done.insert(o).second) continue;
+        bool covered = false;
+        for (const SceneObject* p = o->parent(); p && !covered; p = p->parent()) covered = queued.count(p) > 0;
+        if (!covered) refreshActivation(*o);
+    }
 }
 
 bool Engine::callMethod(Component& c, std::string_view method) {

@@ -11,6 +11,9 @@ class Time {
 public:
     static constexpr float kFixedStep = 0.02f;
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
+    // The shortest frame time a run may ask for (--dt, a script's dt line): below it a run of
+    // some seconds would take more frames than it can finish, and a denormal none at all.
+    static constexpr float kMinFrameTime = 1e-4f;
 
     // Scaled frame time; inside a physics step it reads the fixed step.
     float deltaTime() const { return inFixedStep_ ? kFixedStep : static_cast<float>(scaledDt_); }

@@ -95,12 +95,20 @@ void Scene::destroyTree(SceneObject& root) {
                    objects_.end());
 }
 
-void Scene::clear() {
-    // Through handles: a teardown callback may destroy another root at once.
-    std::vector<Ref<SceneObject>> rs;
-    for (SceneObject* r : roots()) rs.emplace_back(r);
-    for (auto& r : rs)
-        if (SceneObject* o = r.get(); o && !o->destroyPending_) destroyTree(*o);
+void Scene::clear(bool traced) {
+    if (traced && engine_.trace().enabled())
+        for (SceneObject* r : roots())
+            engine_.trace().emit("destroy", {{"obj", r->name()}, {"id", r->instanceId()}, {"tag", r->tag()}});
+    // Everything goes, so nothing is unlinked or searched for: one pass over the objects. By
+    // index: a teardown callback may create objects, and those go too.
+    for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->destroyPending_ = true;
+    for (size_t i = 0; i < objects_.size(); ++i) {
+        SceneObject& o = *objects_[i];
+        o.destroyPending_ = true;
+        for (size_t k = 0; k < o.components_.size(); ++k) engine_.unregisterComponent(*o.components_[k]);
+    }
+    // Components go before their objects so that no component outlives its owner.
+    for (auto& o : objects_) o->components_.clear();
     objects_.clear();
     pendingDestroy_.clear();
     assets_.clear();

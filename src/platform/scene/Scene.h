@@ -40,7 +40,10 @@ public:
     void destroy(SceneObject& obj, float delay = 0);
     void destroyImmediate(SceneObject& obj);
     void destroyDue();  // frame order step 10
-    void clear();       // unloads everything (objects, then assets)
+    // Unloads everything (objects, then assets). `traced`: the objects leave as when destroyed
+    // one by one, with a `destroy` event per root (a scene change); the engine's own teardown
+    // is not traced.
+    void clear(bool traced = false);
 
     template <class T, class... Args>
     T& addAsset(Args&&... args) {

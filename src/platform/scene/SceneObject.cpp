@@ -18,8 +18,9 @@ void SceneObject::touch() { localVersion_ = engine_->nextPoseStamp(); }
 void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
     assert(newParent != this);
     for (SceneObject* p = newParent; p; p = p->parent_) assert(p != this && "cycle in the scene graph");
-    Vec3 wp = position();
-    Quat wr = rotation();
+    // The world pose costs a walk up the tree: only taken when it is kept.
+    const Vec3 wp = keepWorld ? position() : Vec3{};
+    const Quat wr = keepWorld ? rotation() : Quat{};
     if (parent_) {
         auto& sib = parent_->children_;
         sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());

@@ -1,5 +1,7 @@
 #include "platform/scenes/JsonText.h"
 
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace swish {
@@ -20,6 +22,16 @@ std::string dataError(const std::string& file, const std::string& path, const st
 
 namespace {
 
+std::string tooDeepText() { return "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels"; }
+
+// The library's message without its "[json.exception...] parse error at line 1, column 3: ".
+std::string bareMessage(std::string what) {
+    if (auto p = what.find("column "); p != std::string::npos)
+        if (auto q = what.find(": ", p); q != std::string::npos) return what.substr(q + 2);
+    if (auto p = what.find("] "); p != std::string::npos) return what.substr(p + 2);
+    return what;
+}
+
 // Builds an ordered document; the default parser silently keeps one of two equal keys.
 class Builder final : public nlohmann::json_sax<ordered_json> {
 public:
@@ -35,14 +47,13 @@ public:
     bool binary(binary_t&) override { return false; }  // not produced by text input
     bool start_object(std::size_t) override { return open(ordered_json::object()); }
     bool start_array(std::size_t) override { return open(ordered_json::array()); }
+    bool tooDeep() const { return tooDeep_; }
     bool end_object() override { return close(); }
     bool end_array() override { return close(); }
 
     bool key(string_t& k) override {
-        if (stack_.back()->contains(k)) {
-            std::string path;
-            for (auto& s : segments_) path += s;
-            error_ = dataError(file_, path + jsonPointerKey(k), "duplicate key '" + k + "'");
+        if (!isNewKey(k)) {
+            error_ = dataError(file_, openPath() + jsonPointerKey(k), "duplicate key '" + k + "'");
             return false;
         }
         key_ = std::move(k);
@@ -59,46 +70,73 @@ public:
                 ++line;
                 lineStart = i + 1;
             }
-        std::string what = ex.what();
-        if (auto p = what.find("column "); p != std::string::npos)
-            if (auto q = what.find(": ", p); q != std::string::npos) what = what.substr(q + 2);
-        error_ = file_ + ":" + std::to_string(line) + ":" + std::to_string(at - lineStart + 1) + ": " + what;
+        error_ = file_ + ":" + std::to_string(line) + ":" + std::to_string(at - lineStart + 1) + ": " +
+                 bareMessage(ex.what());
         return false;
     }
 
 private:
+    // Objects this small are searched for a duplicate; larger ones keep a set of their keys.
+    static constexpr size_t kScanKeys = 16;
+
+    bool isNewKey(const std::string& k) {
+        const auto& members = stack_.back()->get_ref<const ordered_json::object_t&>();
+        auto& seen = keys_.back();
+        if (members.size() < kScanKeys) {
+            for (auto& m : members)
+                if (m.first == k) return false;
+            return true;
+        }
+        if (seen.empty())
+            for (auto& m : members) seen.insert(m.first);
+        return seen.insert(k).second;
+    }
+
+    // The JSON pointer of the innermost open container. Only the last member of each open
+    // container is still being read, so the path is read off the stack when it is needed.
+    std::string openPath() const {
+        std::string path;
+        for (size_t i = 1; i < stack_.size(); ++i) {
+            const ordered_json& outer = *stack_[i - 1];
+            if (outer.is_array()) path += jsonPointerIndex(outer.size() - 1);
+            else path += jsonPointerKey(outer.get_ref<const ordered_json::object_t&>().back().first);
+        }
+        return path;
+    }
+
     // Places a value where the parser is and returns it.
-    ordered_json* place(ordered_json v, std::string& segment) {
+    ordered_json* place(ordered_json&& v) {
         if (stack_.empty()) {
             root_ = std::move(v);
             return &root_;
         }
         ordered_json& top = *stack_.back();
         if (top.is_array()) {
-            segment = jsonPointerIndex(top.size());
-            top.push_back(std::move(v));
+            top.get_ref<ordered_json::array_t&>().push_back(std::move(v));
             return &top.back();
         }
-        segment = jsonPointerKey(key_);
-        ordered_json& slot = top[key_];
-        slot = std::move(v);
-        return &slot;
+        // The key is new (checked in key()): appended directly, as operator[] would search.
+        auto& members = top.get_ref<ordered_json::object_t&>();
+        members.emplace_back(std::move(key_), std::move(v));
+        return &members.back().second;
     }
-    bool put(ordered_json v) {
-        std::string unused;
-        place(std::move(v), unused);
+    template <class V>
+    bool put(V&& v) {
+        place(ordered_json(std::forward<V>(v)));
         return true;
     }
-    bool open(ordered_json v) {
-        std::string segment;
-        ordered_json* p = place(std::move(v), segment);
-        stack_.push_back(p);  // only the top container grows, so pointers below stay valid
-        segments_.push_back(std::move(segment));
+    bool open(ordered_json&& v) {
+        if (stack_.size() >= kMaxJsonDepth) {
+            tooDeep_ = true;
+            return false;
+        }
+        stack_.push_back(place(std::move(v)));  // only the top container grows, so pointers below stay valid
+        keys_.emplace_back();
         return true;
     }
     bool close() {
         stack_.pop_back();
-        segments_.pop_back();
+        keys_.pop_back();
         return true;
     }
 
@@ -107,9 +145,36 @@ private:
     ordered_json& root_;
     std::string& error_;
     std::vector<ordered_json*> stack_;
-    std::vector<std::string> segments_;
+    std::vector<std::unordered_set<std::string>> keys_;  // of each open object, once it is large
     std::string key_;
+    bool tooDeep_ = false;
 };
+
+// Counts the nesting of arrays and objects without building anything, so that a value can be
+// refused before it is built.
+class DepthProbe final : public nlohmann::json_sax<nlohmann::json> {
+public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool key(string_t&) override { return true; }
+    bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
+    bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
+    bool end_object() override { return --depth_, true; }
+    bool end_array() override { return --depth_, true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+        error = ex.what();
+        return false;
+    }
+    size_t depth_ = 0;
+    std::string error;
+};
+
+
 
 }  // namespace
 
@@ -117,8 +182,42 @@ bool parseJsonText(std::string_view text, const std::string& file, ordered_json&
     out = nullptr;
     Builder b(text, file, out, error);
     if (ordered_json::sax_parse(text, &b)) return true;
+    if (b.tooDeep()) {
+        // Located like a syntax error: where the nesting goes one level too deep.
+        size_t line = 1, col = 0, depth = 0;
+        bool inString = false, escaped = false;
+        for (char c : text) {
+            ++col;
+            if (c == '\n') {
+                ++line;
+                col = 0;
+            } else if (inString) {
+                if (escaped) escaped = false;
+                else if (c == '\\') escaped = true;
+                else if (c == '"') inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > kMaxJsonDepth) break;
+            } else if (c == ']' || c == '}') {
+                --depth;
+            }
+        }
+        error = file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": " + tooDeepText();
+    }
+    out = nullptr;
     if (error.empty()) error = file + ": unreadable JSON";
     return false;
+}
+
+bool parseJsonValue(std::string_view text, nlohmann::json& out, std::string& error) {
+    DepthProbe probe;
+    if (!nlohmann::json::sax_parse(text, &probe)) {
+        error = probe.error.empty() ? tooDeepText() : bareMessage(probe.error);
+        return false;
+    }
+    out = nlohmann::json::parse(text);  // well-formed and shallow: cannot throw
+    return true;
 }
 
 }  // namespace swish

@@ -10,8 +10,17 @@ namespace swish {
 
 using ordered_json = nlohmann::ordered_json;
 
-// On failure `error` reads "FILE:LINE:COLUMN: problem" (syntax) or "FILE: /json/pointer: problem".
+// Arrays and objects nest at most this deep. The parser is iterative, but copying, comparing
+// and reading values recurse: a bound keeps every later step off the end of the stack.
+constexpr size_t kMaxJsonDepth = 256;
+
+// On failure `error` reads "FILE:LINE:COLUMN: problem" (syntax, numbers out of range, nesting
+// deeper than kMaxJsonDepth) or "FILE: /json/pointer: problem" (a duplicate key).
 bool parseJsonText(std::string_view text, const std::string& file, ordered_json& out, std::string& error);
+
+// One JSON value given on its own (a --set value): the same bounds, keys in any order. False
+// with the problem (no file or place: the caller names the value).
+bool parseJsonValue(std::string_view text, nlohmann::json& out, std::string& error);
 
 // One JSON pointer segment ("/" + the key, with '~' and '/' escaped).
 std::string jsonPointerKey(std::string_view key);

@@ -73,6 +73,25 @@ struct FieldInfo {
     std::function<bool(const Component&)> isEmpty;
 };
 
+// What a load-time rule sees of one authored component: its field values as the scene file and
+// --set give them, nullptr for a field left at its default.
+class AuthoredComponent {
+public:
+    virtual ~AuthoredComponent() = default;
+    virtual const json* field(std::string_view name) const = 0;
+};
+
+// A broken rule: the fields it is about (the first one given by --set, else the first, names
+// the place in messages; none: the component itself) and what is wrong.
+struct RuleError {
+    std::vector<std::string> fields;
+    std::string problem;
+};
+// What a component relies on in its scene beyond each field's own type (tables of equal
+// length, an object found by name), checked by the loader before anything is built so that a
+// scene breaking it is refused instead of crashing the game later.
+using TypeRule = std::function<std::optional<RuleError>(const AuthoredComponent&, const RefResolver&)>;
+
 struct TypeInfo {
     std::string name;
     std::type_index type = typeid(void);
@@ -80,6 +99,7 @@ struct TypeInfo {
     std::function<Component&(SceneObject&)> add;
     std::vector<FieldInfo> fields;
     std::map<std::string, MethodInfo, std::less<>> methods;
+    std::vector<TypeRule> rules;
 
     const FieldInfo* field(std::string_view n) const {
         for (auto& f : fields)
@@ -140,6 +160,37 @@ public:
         m.callF = [fn](Component& c, float v) { (static_cast<T&>(c).*fn)(v); };
         info_.methods[name] = std::move(m);
         return *this;
+    }
+    // A load-time rule (see TypeRule).
+    TypeBuilder& rule(TypeRule r) {
+        info_.rules.push_back(std::move(r));
+        return *this;
+    }
+    // The component looks up `object` by name at run time and uses its `component` (a
+    // registered type name; empty: the object alone).
+    TypeBuilder& findsObject(std::string object, std::string component = {}) {
+        return rule([object, component, self = info_.name](const AuthoredComponent&,
+                                                           const RefResolver& r) -> std::optional<RuleError> {
+            if (r.countObjects(object) == 0)
+                return RuleError{{}, self + " needs an object named '" + object + "' in the scene"};
+            if (component.empty()) return std::nullopt;
+            for (const TypeInfo* t : r.componentTypesOn(object))
+                if (t->name == component) return std::nullopt;
+            return RuleError{{}, self + " needs the object '" + object + "' to carry " + component};
+        });
+    }
+    // The object the field names (when it names one) carries `component`.
+    TypeBuilder& fieldObjectCarries(std::string fieldName, std::string component) {
+        return rule([fieldName, component](const AuthoredComponent& c,
+                                           const RefResolver& r) -> std::optional<RuleError> {
+            const json* v = c.field(fieldName);
+            if (!v || !v->is_string()) return std::nullopt;
+            const std::string target = v->get<std::string>();
+            for (const TypeInfo* t : r.componentTypesOn(target))
+                if (t->name == component) return std::nullopt;
+            return RuleError{{fieldName}, "object '" + target + "' has no " + component + ", which " + fieldName +
+                                              " is used through"};
+        });
     }
     template <class B>
     TypeBuilder& base() {

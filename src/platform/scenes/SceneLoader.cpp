@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_set>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
@@ -101,6 +102,35 @@ private:
 
 bool isEmptyValue(const json& v) { return v.is_null() || (v.is_array() && v.empty()); }
 
+class AuthoredView final : public AuthoredComponent {
+public:
+    explicit AuthoredView(const ComponentDef& c) : c_(c) {}
+    const json* field(std::string_view name) const override {
+        const FieldValue* f = find(name);
+        return f ? &f->value : nullptr;
+    }
+    const FieldValue* find(std::string_view name) const {
+        for (const FieldValue& f : c_.fields)
+            if (f.info->name == name) return &f;
+        return nullptr;
+    }
+
+private:
+    const ComponentDef& c_;
+};
+
+// Where a broken rule is reported: the field a --set changed, else the first field named, else
+// the component.
+std::string rulePath(const ComponentDef& c, const AuthoredView& view, const RuleError& e) {
+    std::string first;
+    for (const std::string& name : e.fields)
+        if (const FieldValue* f = view.find(name)) {
+            if (f->path.compare(0, 6, "--set ") == 0) return f->path;
+            if (first.empty()) first = f->path;
+        }
+    return first.empty() ? c.path : first;
+}
+
 class Compiler {
 public:
     Compiler(Engine& e, SceneDef& out) : engine_(e), reg_(e.registry()), out_(out) {}
@@ -140,14 +170,8 @@ public:
             if (matched) (*matched)[k] = true;
             const std::string where = "--set " + ov.text;
             json value;
-            try {
-                value = json::parse(ov.valueText);
-            } catch (const json::parse_error& e) {
-                std::string what = e.what();
-                if (auto p = what.find("column "); p != std::string::npos)
-                    if (auto q = what.find(": ", p); q != std::string::npos) what = what.substr(q + 2);
-                fail(where, "malformed JSON value: " + what);
-            }
+            std::string problem;
+            if (!parseJsonValue(ov.valueText, value, problem)) fail(where, "malformed JSON value: " + problem);
             const TypeInfo* type = reg_.find(ov.component);
             if (!type) fail(where, "unknown component '" + ov.component + "'");
             const FieldInfo* field = type->field(ov.field);
@@ -282,9 +306,8 @@ private:
         MixerDef m;
         m.name = readName(j, path);
         addAsset(AudioMixer::kKind, m.name, path + "/name");
-        auto hasGroup = [&](const std::string& g) {
-            return std::any_of(m.groups.begin(), m.groups.end(), [&](const MixerDef::Group& x) { return x.name == g; });
-        };
+        std::unordered_set<std::string> groupNames, paramNames;
+        auto hasGroup = [&](const std::string& g) { return groupNames.count(g) > 0; };
         if (auto* groups = list(j, "groups", path))
             for (size_t i = 0; i < groups->size(); ++i) {
                 const ordered_json& g = (*groups)[i];
@@ -301,6 +324,7 @@ private:
                         fail(gpath + "/parent", "no group named '" + grp.parent + "' declared before this one");
                 }
                 if (auto it = g.find("db"); it != g.end()) grp.db = readNumber(*it, gpath + "/db");
+                groupNames.insert(grp.name);
                 m.groups.push_back(std::move(grp));
             }
         if (auto* params = list(j, "parameters", path))
@@ -311,9 +335,8 @@ private:
                 checkKeys(p, ppath, {"name", "group"}, "a parameter has name, group");
                 MixerDef::Parameter prm;
                 prm.name = readName(p, ppath);
-                for (auto& other : m.parameters)
-                    if (other.name == prm.name)
-                        fail(ppath + "/name", "a parameter named '" + prm.name + "' is already declared");
+                if (!paramNames.insert(prm.name).second)
+                    fail(ppath + "/name", "a parameter named '" + prm.name + "' is already declared");
                 auto it = p.find("group");
                 if (it == p.end()) fail(ppath, "missing \"group\"");
                 if (!it->is_string()) fail(ppath + "/group", "expected a string");
@@ -354,6 +377,9 @@ private:
                 if (it == c.fields.end()) fail(c.path, "required field '" + fi.name + "' is not set");
                 if (isEmptyValue(it->value)) fail(it->path, "required field '" + fi.name + "' is empty");
             }
+            const AuthoredView view(c);
+            for (const TypeRule& rule : c.type->rules)
+                if (auto e = rule(view, r)) failField(rulePath(c, view, *e), e->problem);
         }
         for (const ObjectDef& child : o.children) checkObject(child, scope);
     }

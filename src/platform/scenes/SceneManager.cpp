@@ -48,6 +48,7 @@ bool SceneManager::refuse(std::string message) {
 void SceneManager::setAssetsDir(std::string dir) {
     assetsDir_ = std::move(dir);
     buildList_.clear();
+    buildIndex_.clear();
     const std::string file = assetsDir_ + "/scenes/index.json";
     std::string text, err;
     if (!readFile(file, text)) {
@@ -68,12 +69,14 @@ void SceneManager::setAssetsDir(std::string dir) {
         const std::string path = "/scenes" + jsonPointerIndex(i);
         if (!list[i].is_string() || !plainName(list[i].get<std::string>())) {
             buildList_.clear();
+            buildIndex_.clear();
             refuse(dataError(file, path, "expected a scene name (letters, digits, '_' and '-')"));
             return;
         }
         const std::string name = list[i].get<std::string>();
-        if (buildIndexOf(name) >= 0) {
+        if (!buildIndex_.emplace(name, int(i)).second) {
             buildList_.clear();
+            buildIndex_.clear();
             refuse(dataError(file, path, "scene '" + name + "' is listed twice"));
             return;
         }
@@ -82,9 +85,8 @@ void SceneManager::setAssetsDir(std::string dir) {
 }
 
 int SceneManager::buildIndexOf(std::string_view name) const {
-    for (size_t i = 0; i < buildList_.size(); ++i)
-        if (buildList_[i] == name) return int(i);
-    return -1;
+    auto it = buildIndex_.find(std::string(name));
+    return it == buildIndex_.end() ? -1 : it->second;
 }
 
 std::string SceneManager::scenePath(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scenes/SceneLoader.h"
@@ -65,6 +66,7 @@ private:
     Engine& engine_;
     std::string assetsDir_;
     std::vector<std::string> buildList_;
+    std::unordered_map<std::string, int> buildIndex_;  // name -> place in buildList_
     std::vector<FieldOverride> overrides_;
     std::string pending_;
     int pendingIndex_ = -1;

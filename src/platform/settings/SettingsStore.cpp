@@ -1,17 +1,19 @@
 #include "platform/settings/SettingsStore.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/log/Log.h"
 #include "platform/math/Mathf.h"
@@ -26,16 +28,96 @@ namespace {
 
 std::string errnoText() { return std::strerror(errno); }
 
-// Writes all of `data` to a fresh `tmp`, flushes it to disk and renames it over `path`.
-// Returns an empty string on success, else what went wrong.
-std::string writeAtomically(const std::string& path, const std::string& tmp, const std::string& data) {
+// What a path names, without following a final symlink.
+enum class Kind { Absent, Regular, Symlink, Other, Unknown };
+
+Kind kindOf(const std::string& path, struct stat& st) {
+    // A file in the way of a folder still to be made: absent, and the write will say why.
+    if (::lstat(path.c_str(), &st) != 0) return errno == ENOENT || errno == ENOTDIR ? Kind::Absent : Kind::Unknown;
+    if (S_ISREG(st.st_mode)) return Kind::Regular;
+    if (S_ISLNK(st.st_mode)) return Kind::Symlink;
+    return Kind::Other;
+}
+
+const char* describe(mode_t m) {
+    if (S_ISDIR(m)) return "a folder";
+    if (S_ISFIFO(m)) return "a named pipe";
+    if (S_ISSOCK(m)) return "a socket";
+    if (S_ISCHR(m) || S_ISBLK(m)) return "a device";
+    return "not a regular file";
+}
+
+// Follows symlinks to the file they finally name (which need not exist yet): the settings are
+// that file's, and the link stays as the player made it. Empty with `err` set on a loop.
+std::string resolveLinks(const std::string& path, std::string& err) {
+    fs::path p = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (kindOf(p.string(), st) != Kind::Symlink) return p.string();
+        std::error_code ec;
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) {
+            err = "cannot follow the link " + p.string() + ": " + ec.message();
+            return {};
+        }
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    err = path + " is a chain of links that does not end";
+    return {};
+}
+
+// Temporary files are "<file>.tmp-<pid>-<n>": one per writer, so two copies of the game on one
+// file never write through the same one, and a leftover names the process that left it.
+std::string tmpPrefix(const std::string& file) { return fs::path(file).filename().string() + ".tmp-"; }
+
+std::string tmpName(const std::string& file) {
+    static std::atomic<unsigned> counter{0};
+    return file + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+// Removes the temporary files of writers that are no longer running; a live writer's file is
+// its own business.
+void removeStaleTemporaries(const std::string& file) {
+    const fs::path folder = fs::path(file).parent_path().empty() ? fs::path(".") : fs::path(file).parent_path();
+    const std::string prefix = tmpPrefix(file);
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        long pid = 0;
+        auto [p, perr] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+        if (perr != std::errc() || p == rest.data() || pid <= 0 || pid == ::getpid()) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        struct stat st;
+        if (kindOf(it->path().string(), st) == Kind::Regular) ::unlink(it->path().c_str());
+    }
+    // The single temporary name of earlier versions.
+    struct stat st;
+    if (kindOf(file + ".tmp", st) == Kind::Regular) ::unlink((file + ".tmp").c_str());
+}
+
+// Writes all of `data` to a temporary file of this writer, flushes it to disk and renames it
+// over `path` (a regular file or nothing). Returns an empty string on success, else what went
+// wrong.
+std::string writeAtomically(const std::string& path, const std::string& data) {
     std::error_code ec;
     fs::path parent = fs::path(path).parent_path();
     if (!parent.empty()) {
         fs::create_directories(parent, ec);
         if (ec) return "cannot create folder " + parent.string() + ": " + ec.message();
     }
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    struct stat st;
+    const Kind kind = kindOf(path, st);
+    if (kind != Kind::Absent && kind != Kind::Regular)
+        return path + (kind == Kind::Symlink ? " has become a link" : " is no longer a regular file");
+    const std::string tmp = tmpName(path);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EEXIST) {
+        // Our pid on the name: left by an earlier process that had it, never by a live one.
+        ::unlink(tmp.c_str());
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     if (fd < 0) return "cannot create " + tmp + ": " + errnoText();
     std::string err;
     for (size_t done = 0; done < data.size() && err.empty();) {
@@ -72,10 +154,40 @@ std::string problemWith(const json& doc) {
 }
 
 std::string freeBadName(const std::string& path) {
-    std::error_code ec;
+    struct stat st;
     std::string name = path + ".bad";
-    for (int i = 1; fs::exists(name, ec) && !ec; ++i) name = path + ".bad" + std::to_string(i);
+    for (int i = 1; kindOf(name, st) != Kind::Absent; ++i) name = path + ".bad" + std::to_string(i);
     return name;
+}
+
+// Reads a regular file whole. The kind is checked again on the open file: what was a regular
+// file a moment ago may have been swapped, and a pipe must never block the game.
+bool readRegular(const std::string& path, std::string& text, std::string& err) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        err = errnoText();
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        err = "it is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            err = errnoText();
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -87,54 +199,67 @@ struct SettingsStore::Impl {
     json doc = json::object();
     bool persistent = false;
     bool writeFailing = false;  // the last write failed and was reported
+    std::string file;           // the file the settings live in, links followed
 
     void load(const std::string& path);
-    void write(const std::string& path, std::string_view key, json value);
+    void write(std::string_view key, json value);
     const json* find(std::string_view key) const {
         auto it = doc.find(std::string(key));
         return it == doc.end() ? nullptr : &*it;
     }
 };
 
-void SettingsStore::Impl::load(const std::string& path) {
-    // A temporary file left by a write that never finished holds nothing the file lacks.
-    ::unlink((path + ".tmp").c_str());
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        persistent = !ec;
-        if (ec) log.warning("settings: cannot look for " + path + ": " + ec.message() + "; not saving settings");
+void SettingsStore::Impl::load(const std::string& given) {
+    std::string err;
+    file = resolveLinks(given, err);
+    if (file.empty()) {
+        log.warning("settings: " + err + "; keeping the settings in memory");
         return;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    struct stat st;
+    switch (kindOf(file, st)) {
+        case Kind::Absent:
+            removeStaleTemporaries(file);
+            persistent = true;
+            return;
+        case Kind::Regular: break;
+        case Kind::Other:
+            log.warning("settings: " + file + " is " + describe(st.st_mode) +
+                        ", not a settings file; keeping the settings in memory");
+            return;
+        default:
+            log.warning("settings: cannot look at " + file + ": " + errnoText() + "; keeping the settings in memory");
+            return;
+    }
+    removeStaleTemporaries(file);
+    std::string text;
+    if (!readRegular(file, text, err)) {
         // Unreadable is not corrupt: keep our hands off the file.
-        log.warning("settings: cannot read " + path + "; not saving settings");
+        log.warning("settings: cannot read " + file + " (" + err + "); keeping the settings in memory");
         return;
     }
-    json parsed = json::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
     std::string problem = parsed.is_discarded() ? "it is not valid JSON" : problemWith(parsed);
     if (problem.empty()) {
         doc = std::move(parsed);
         persistent = true;
         return;
     }
-    const std::string bad = freeBadName(path);
-    if (::rename(path.c_str(), bad.c_str()) != 0) {
-        log.warning("settings: " + path + " is unusable (" + problem + ") and cannot be moved aside (" +
+    const std::string bad = freeBadName(file);
+    if (::rename(file.c_str(), bad.c_str()) != 0) {
+        log.warning("settings: " + file + " is unusable (" + problem + ") and cannot be moved aside (" +
                     errnoText() + "); starting empty, not saving settings");
         return;
     }
-    log.warning("settings: " + path + " is unusable (" + problem + "); moved to " + bad + ", starting empty");
+    log.warning("settings: " + file + " is unusable (" + problem + "); moved to " + bad + ", starting empty");
     persistent = true;
 }
 
-void SettingsStore::Impl::write(const std::string& path, std::string_view key, json value) {
+void SettingsStore::Impl::write(std::string_view key, json value) {
     doc[std::string(key)] = value;
     if (trace.enabled()) trace.emit("settings", {{"key", key}, {"v", value}});
     if (!persistent) return;
-    std::string err = writeAtomically(path, path + ".tmp", doc.dump(2) + "\n");
+    std::string err = writeAtomically(file, doc.dump(2) + "\n");
     if (err.empty()) {
         writeFailing = false;
     } else if (!writeFailing) {
@@ -170,14 +295,14 @@ float SettingsStore::getFloat(std::string_view key, float def) const {
 
 bool SettingsStore::hasKey(std::string_view key) const { return impl_->find(key) != nullptr; }
 
-void SettingsStore::setInt(std::string_view key, int v) { impl_->write(path_, key, json(v)); }
+void SettingsStore::setInt(std::string_view key, int v) { impl_->write(key, json(v)); }
 
 void SettingsStore::setFloat(std::string_view key, float v) {
     if (!std::isfinite(v)) {
         impl_->log.warning("settings: \"" + std::string(key) + "\" not stored: the value is not a finite number");
         return;
     }
-    impl_->write(path_, key, json(mathf::roundTripDouble(v)));
+    impl_->write(key, json(mathf::roundTripDouble(v)));
 }
 
 }  // namespace swish

@@ -2,8 +2,13 @@
 // Persisted key-value store of integers and floats, written through on every write.
 //
 // The file is one JSON object of numbers. Every write replaces it atomically (a temporary file
-// in the same folder, flushed to disk, renamed over the old one), so a crash at any moment
-// leaves the old or the new file whole. A file that does not parse, or holds anything but
+// of this writer's own in the same folder, flushed to disk, renamed over the old one), so a
+// crash at any moment leaves the old or the new file whole, and two copies of the game on one
+// file leave the last one's writes. Temporary files of writers no longer running are removed
+// on open. A symlink is followed: the file it names is read and replaced, in its own folder,
+// and the link stays. Only a regular file (or none) is ever read, moved aside or replaced: a
+// path naming a folder, pipe, socket or device is reported once and the settings stay in
+// memory. A file that does not parse, or holds anything but
 // numbers in an object, is moved aside to "<file>.bad" (or ".bad1", ".bad2"... when taken),
 // reported once as a warning, and the store starts empty. A write that cannot reach the disk
 // logs one warning (again only after a later write has succeeded) and keeps the value in

@@ -1,5 +1,9 @@
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #define GLFW_INCLUDE_NONE
@@ -171,6 +175,24 @@ private:
     int windowed_[4] = {0, 0, 1280, 720};  // x, y, width, height to return to from full screen
 };
 
+// Mesa unloads its driver when the display closes, before LeakSanitizer looks at the heap:
+// what the driver still held then reads as leaked, from a library without a name. Kept loaded
+// to the end its memory stays reachable, and any real leak of its own carries its name (which
+// tests/lsan.supp can name).
+void keepGlDriverLoaded() {
+    std::vector<std::string> drivers;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* out) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "";
+            const bool dri = name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0;
+            if (dri || name.find("/libgallium") != std::string::npos)
+                static_cast<std::vector<std::string>*>(out)->push_back(name);
+            return 0;
+        },
+        &drivers);
+    for (const std::string& d : drivers) ::dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
@@ -196,6 +218,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     if (!w) return fail("no usable OpenGL 3.3 core context: " + g_glfwError);
     glfwMakeContextCurrent(w);
     glfwSwapInterval(1);
+    keepGlDriverLoaded();
     std::string why;
     if (!gl::load(why)) {
         glfwDestroyWindow(w);

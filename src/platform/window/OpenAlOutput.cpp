@@ -2,18 +2,40 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/window/Window.h"
 
 namespace swish {
 
+namespace {
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// Without a device OpenAL and the ALSA library it opens print their own errors before ours; the
+// one message a player needs is the game's. A player who asks for OpenAL's log gets both.
+void quietSoundLibraries() {
+    if (std::getenv("ALSOFT_LOGLEVEL")) return;
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);  // read when the library starts
+    // The handler is set on the copy of ALSA that OpenAL will open; without ALSA there is
+    // nothing to quiet.
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    if (void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL))
+        if (auto set = reinterpret_cast<int (*)(Handler)>(::dlsym(alsa, "snd_lib_error_set_handler")))
+            set(&ignoreAlsaError);
+}
+
+}  // namespace
+
 std::unique_ptr<AudioOutput> openAudioOutput(std::string& error) { return OpenAlOutput::open(error); }
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open(std::string& error) {
+    quietSoundLibraries();
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
         error = "OpenAL could not open the default audio device";

@@ -90,6 +90,27 @@ public:
     Ref<SceneObject> maybe;
 };
 
+// A component with load-time rules: two tables of one length, and an object it finds by name.
+class Ruled final : public Component {
+public:
+    explicit Ruled(SceneObject& o) : Component(o) {}
+    static void reflect(TypeBuilder<Ruled>& b) {
+        b.field("a", &Ruled::a);
+        b.field("b", &Ruled::b);
+        b.field("holder", &Ruled::holder);
+        b.rule([](const AuthoredComponent& c, const RefResolver&) -> std::optional<RuleError> {
+            const json* x = c.field("a");
+            const json* y = c.field("b");
+            if (!x || !y || x->size() == y->size()) return std::nullopt;
+            return RuleError{{"a", "b"}, "a and b must be as long"};
+        });
+        b.findsObject("Boss", "Probe");
+        b.fieldObjectCarries("holder", "Needy");
+    }
+    std::vector<int32_t> a, b;
+    Ref<SceneObject> holder;
+};
+
 // An engine that keeps its trace in memory; game components are left out on purpose so that
 // these tests depend on the engine alone.
 struct Harness {
@@ -106,6 +127,7 @@ struct Harness {
 inline void registerProbes(ComponentRegistry& r) {
     r.add<Probe>("Probe");
     r.add<Needy>("Needy");
+    r.add<Ruled>("Ruled");
 }
 
 }  // namespace swish::test

@@ -140,6 +140,25 @@ const ErrorCase kErrors[] = {
     {"mixer parameter on unknown group",
      R"({"mixers": [{"name": "Main", "groups": [{"name": "Master"}], "parameters": [{"name": "Music", "group": "Music"}]}]})",
      "t.json: /mixers/0/parameters/0/group: no group named 'Music'"},
+    {"number out of range", R"({"objects": [{"name": "A", "components": {"Probe": {"speed": 1e400}}}]})",
+     "t.json:1:66: number overflow parsing '1e400'"},
+    {"rule across two fields",
+     R"({"objects": [{"name": "Boss", "components": {"Probe": {}}},
+                     {"name": "A", "components": {"Ruled": {"a": [1, 2], "b": [1]}}}]})",
+     "t.json: /objects/1/components/Ruled/a: a and b must be as long"},
+    {"object found by name missing", R"({"objects": [{"name": "A", "components": {"Ruled": {}}}]})",
+     "t.json: /objects/0/components/Ruled: Ruled needs an object named 'Boss' in the scene"},
+    {"object found by name without its component",
+     R"({"objects": [{"name": "Boss"}, {"name": "A", "components": {"Ruled": {}}}]})",
+     "t.json: /objects/1/components/Ruled: Ruled needs the object 'Boss' to carry Probe"},
+    {"object found by name only inside a template",
+     R"({"templates": [{"name": "T", "children": [{"name": "Boss", "components": {"Probe": {}}}]}],
+         "objects": [{"name": "A", "components": {"Ruled": {}}}]})",
+     "t.json: /objects/0/components/Ruled: Ruled needs an object named 'Boss' in the scene"},
+    {"referenced object without the component used through it",
+     R"({"objects": [{"name": "Boss", "components": {"Probe": {}}},
+                     {"name": "A", "components": {"Ruled": {"holder": "Boss"}}}]})",
+     "t.json: /objects/1/components/Ruled/holder: object 'Boss' has no Needy, which holder is used through"},
     {"material colour with three channels", R"({"materials": [{"name": "Orange", "color": [1, 0.5, 0]}]})",
      "t.json: /materials/0/color: expected [r, g, b, a]"},
 };
@@ -412,7 +431,9 @@ TEST_F(Fixture, OverridesReplaceOrAddAuthoredFieldsOnEveryLoad) {
 
 TEST_F(Fixture, BadOverridesNameThemselves) {
     const char* scene = R"({"objects": [{"name": "A", "components": {"Probe": {}}}, {"name": "B"},
-                                        {"name": "C", "components": {"Needy": {"must": "A", "many": ["A"]}}}]})";
+                                        {"name": "C", "components": {"Needy": {"must": "A", "many": ["A"]}}},
+                                        {"name": "Boss", "components": {"Probe": {}}},
+                                        {"name": "D", "components": {"Ruled": {"a": [1], "b": [2]}}}]})";
     const std::pair<const char*, const char*> cases[] = {
         {"A/Probe.speed=\"fast\"", "t.json: --set A/Probe.speed=\"fast\": expected a number"},
         {"A/Probe.speed=[1,", "t.json: --set A/Probe.speed=[1,: malformed JSON value: syntax error while parsing "
@@ -422,12 +443,45 @@ TEST_F(Fixture, BadOverridesNameThemselves) {
         {"B/Probe.speed=1", "t.json: --set B/Probe.speed=1: object 'B' has no component Probe"},
         {"A/Probe.target=\"Z\"", "t.json: --set A/Probe.target=\"Z\": no object named 'Z'"},
         {"C/Needy.must=null", "t.json: --set C/Needy.must=null: required field 'must' is empty"},
+        {"A/Probe.speed=1e400", "t.json: --set A/Probe.speed=1e400: malformed JSON value: number overflow parsing '1e400'"},
+        {"A/Probe.levels=[-1e999]", "t.json: --set A/Probe.levels=[-1e999]: malformed JSON value: number overflow "
+                                    "parsing '-1e999'"},
+        {"A/Probe.levels=[[[[1]]]]", "t.json: --set A/Probe.levels=[[[[1]]]]: [0]: expected an integer"},
+        // The rule's place is the field the --set changed, not its partner in the file.
+        {"D/Ruled.b=[1,2,3]", "t.json: --set D/Ruled.b=[1,2,3]: a and b must be as long"},
     };
     for (auto& [text, message] : cases) {
         std::string error;
         EXPECT_FALSE(load(scene, &error, {override_(text)})) << text;
         EXPECT_EQ(error, message);
     }
+}
+
+// Nesting beyond the bound is refused where it goes too deep, before anything recurses over it:
+// a chain of children, a deep field value in the file, and one given by --set.
+TEST_F(Fixture, DeepNestingIsRefusedBeforeItIsWalked) {
+    constexpr int kDeep = 100000;
+    std::string children = R"({"objects": [)";
+    for (int i = 0; i < kDeep; ++i) children += R"({"name": "n", "children": [)";
+    for (int i = 0; i < kDeep; ++i) children += "]}";
+    children += "]}";
+    std::string value = R"({"objects": [{"name": "A", "components": {"Probe": {"levels": )" + std::string(kDeep, '[') +
+                        std::string(kDeep, ']') + "}}}]}";
+    std::string error;
+    EXPECT_FALSE(load(children, &error));
+    EXPECT_EQ(error, "t.json:1:" + std::to_string(13 + 27 * 127 + 1) + ": nested deeper than 256 levels");
+    EXPECT_FALSE(load(value, &error));
+    EXPECT_NE(error.find("nested deeper than 256 levels"), std::string::npos) << error;
+    const std::string deep = std::string(kDeep, '[') + std::string(kDeep, ']');
+    EXPECT_FALSE(load(R"({"objects": [{"name": "A", "components": {"Probe": {}}}]})", &error,
+                      {override_(("A/Probe.levels=" + deep).c_str())}));
+    EXPECT_NE(error.find("malformed JSON value: nested deeper than 256 levels"), std::string::npos);
+    // At the bound itself a scene loads: 127 objects deep (each is an object and a list).
+    std::string ok = R"({"objects": [)";
+    for (int i = 0; i < 127; ++i) ok += R"({"name": "n", "children": [)";
+    for (int i = 0; i < 127; ++i) ok += "]}";
+    EXPECT_TRUE(load(ok + "]}", &error)) << error;
+    EXPECT_EQ(t->scene().objects().size(), 127u);
 }
 
 }  // namespace

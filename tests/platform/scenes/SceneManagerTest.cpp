@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "platform/scenes/Probe.h"
+#include "platform/scene/Template.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/Widgets.h"
 
@@ -71,6 +72,34 @@ TEST(SceneManager, LoadsByNameAndBuildIndexAtTheEndOfTheFrame) {
     EXPECT_EQ(t->scene().name(), "title");
     EXPECT_EQ(sm.activeBuildIndex(), 0);
     EXPECT_FALSE(sm.failed());
+}
+
+// Every object that leaves is announced, also when a scene load replaces the whole scene: a
+// count of objects from the trace must not climb across scene changes.
+TEST(SceneManager, ASceneLoadAnnouncesTheObjectsItRemoves) {
+    test::Harness t(std::make_unique<Engine>(quiet()));
+    ScratchAssets a("announce");
+    a.write("index.json", R"({"scenes": ["one", "two"]})");
+    a.write("one.json", R"({"templates": [{"name": "Ball", "children": [{"name": "Glow"}]}],
+        "objects": [{"name": "Court", "tag": "Floor", "children": [{"name": "Net"}]}, {"name": "Light"}]})");
+    a.write("two.json", R"({"objects": [{"name": "Other"}]})");
+    t->scenes().setAssetsDir(a.dir);
+    ASSERT_TRUE(t->scenes().loadNow("one")) << t->scenes().error();
+    auto* ball = static_cast<Template*>(t->scene().findAsset("template", "Ball"));
+    ASSERT_NE(ball, nullptr);
+    SceneObject& copy = t->scene().instantiate(*ball, {}, Quat::identity());
+    const int courtId = t->scene().find("Court")->instanceId(), lightId = t->scene().find("Light")->instanceId(),
+              copyId = copy.instanceId();
+    t.recordTrace();
+    ASSERT_TRUE(t->scenes().loadNow("two"));
+    std::vector<std::pair<std::string, int>> destroyed;
+    for (auto& e : t.events)
+        if (e["ev"] == "destroy") destroyed.emplace_back(e["obj"], e["id"]);
+    EXPECT_EQ(destroyed, (std::vector<std::pair<std::string, int>>{
+                             {"Court", courtId}, {"Light", lightId},
+                             {"Ball (Clone)", copyId}}));
+    ASSERT_FALSE(t.events.empty());
+    EXPECT_EQ(t.events.back()["ev"], "scene");  // the old scene leaves before the new one is there
 }
 
 TEST(SceneManager, RefusedLoadsKeepTheRunningScene) {

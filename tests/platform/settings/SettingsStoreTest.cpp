@@ -1,4 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -119,7 +124,7 @@ TEST_F(Settings, FileIsWholeAfterEveryWrite) {
         ASSERT_FALSE(doc.is_discarded()) << "after write " << i;
         ASSERT_EQ(doc.size(), size_t(i + 1));
         ASSERT_EQ(doc["k" + std::to_string(i)], i % 2 ? nlohmann::json(i) : nlohmann::json(i * 0.5));
-        ASSERT_FALSE(fs::exists(dir / "settings.json.tmp"));
+        for (auto& e : fs::directory_iterator(dir)) ASSERT_EQ(e.path().filename().string().find(".tmp"), std::string::npos);
     }
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
 }
@@ -219,6 +224,135 @@ TEST_F(Settings, LargeIntegersInTheFileAreClamped) {
     EXPECT_EQ(s->getInt("big"), INT_MAX);
     EXPECT_EQ(s->getInt("small"), INT_MIN);
     EXPECT_EQ(s->getInt("ubig"), INT_MAX);
+}
+
+// A link is the player's: the file it names is read and updated in its own folder, and the
+// link stays a link. Also when the file it names does not exist yet.
+TEST_F(Settings, LinksAreFollowedAndKeptAsLinks) {
+    fs::create_directories(dir / "real");
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "target exists" : "dangling link");
+        const fs::path target = dir / "real" / (targetExists ? "kept.json" : "new.json");
+        const fs::path link = dir / (targetExists ? "link1.json" : "link2.json");
+        if (targetExists) writeFile(target, R"({"Best": 5})");
+        fs::create_symlink(fs::path("real") / target.filename(), link);  // relative to the link's folder
+        {
+            auto s = open(link);
+            EXPECT_TRUE(s->persistent());
+            EXPECT_EQ(s->getInt("Best"), targetExists ? 5 : 0);
+            s->setInt("Best", 6);
+        }
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(nlohmann::json::parse(readFile(target)), nlohmann::json::parse(R"({"Best": 6})"));
+    }
+    EXPECT_TRUE(warnings().empty());
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link1.json", "link2.json", "real"}));
+}
+
+// Anything but a regular file is left exactly as it is (a pipe must not even block the
+// open), and the game goes on with its settings in memory.
+TEST_F(Settings, NonRegularFilesAreRefusedAndLeftAlone) {
+    const fs::path fifo = dir / "fifo.json", folder = dir / "folder.json", sock = dir / "sock.json";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directories(folder);
+    const int sfd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(sock.string().size(), sizeof addr.sun_path);
+    std::strcpy(addr.sun_path, sock.c_str());
+    ASSERT_EQ(::bind(sfd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const fs::path linkToFifo = dir / "link.json";
+    fs::create_symlink(fifo, linkToFifo);
+    struct Case {
+        fs::path path;
+        fs::file_type kind;
+        const char* named;
+    };
+    for (const Case& c : {Case{fifo, fs::file_type::fifo, "a named pipe"}, Case{folder, fs::file_type::directory, "a folder"},
+                          Case{sock, fs::file_type::socket, "a socket"},
+                          Case{linkToFifo, fs::file_type::fifo, "a named pipe"}}) {
+        SCOPED_TRACE(c.path.string());
+        const size_t before = warnings().size();
+        {
+            auto s = open(c.path);
+            EXPECT_FALSE(s->persistent());
+            s->setInt("Best", 3);
+            EXPECT_EQ(s->getInt("Best"), 3);
+        }
+        ASSERT_EQ(warnings().size(), before + 1);
+        EXPECT_NE(warnings().back().find(c.named), std::string::npos) << warnings().back();
+        EXPECT_NE(warnings().back().find(c.path == linkToFifo ? fifo.string() : c.path.string()), std::string::npos);
+        EXPECT_EQ(fs::status(c.path).type(), c.kind);
+    }
+    ::close(sfd);
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find(".bad"), std::string::npos);
+}
+
+// A dead writer's temporary file is rubbish; a running one's is not ours to touch.
+TEST_F(Settings, OnlyDeadWritersTemporariesAreRemoved) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ::waitpid(dead, nullptr, 0);
+    const fs::path stale = dir / ("settings.json.tmp-" + std::to_string(dead) + "-0");
+    const fs::path live = dir / ("settings.json.tmp-" + std::to_string(::getppid()) + "-3");
+    const fs::path other = dir / ("other.json.tmp-" + std::to_string(dead) + "-0");
+    writeFile(stale, "{");
+    writeFile(live, "{");
+    writeFile(other, "{");
+    writeFile(file, R"({"Best": 1})");
+    auto s = open(file);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_EQ(s->getInt("Best"), 1);
+}
+
+// Two copies of the game on one file: each writes through its own temporary file, so the
+// file is whole at every moment, nobody warns, and the last write stays.
+TEST_F(Settings, TwoWritersNeverLeaveABrokenFile) {
+    constexpr int kWrites = 400;
+    writeFile(file, R"({"Best": 0})");
+    std::vector<pid_t> kids;
+    for (int k = 0; k < 2; ++k) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            Time t;
+            Trace tr{t};
+            Log l{tr};
+            l.setEchoToStderr(false);
+            {
+                SettingsStore s(file.string(), l, tr);
+                for (int i = 0; i < kWrites; ++i) s.setInt("writer" + std::to_string(k), i);
+            }
+            ::_exit(static_cast<int>(std::min<size_t>(l.warnings().size(), 100)));
+        }
+        kids.push_back(pid);
+    }
+    int broken = 0;
+    std::vector<int> status(kids.size(), 0);
+    std::vector<bool> exited(kids.size(), false);
+    for (size_t done = 0; done < kids.size();) {
+        const auto doc = nlohmann::json::parse(readFile(file), nullptr, false);
+        if (doc.is_discarded() || !doc.is_object() || doc.empty()) ++broken;
+        for (size_t k = 0; k < kids.size(); ++k) {
+            int st = 0;
+            if (!exited[k] && ::waitpid(kids[k], &st, WNOHANG) == kids[k]) {
+                exited[k] = true;
+                status[k] = st;
+                ++done;
+            }
+        }
+    }
+    for (int st : status)
+        EXPECT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "warnings: " << WEXITSTATUS(st);
+    EXPECT_EQ(broken, 0);
+    const auto last = onDisk();
+    EXPECT_TRUE(last.contains("writer0") || last.contains("writer1")) << last;
+    for (auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().filename(), "settings.json");
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#include "effects/Juice.h"
+#include "game/GameTypes.h"
+#include "platform/scenes/Registry.h"
+
+namespace swish {
+void registerEffectsComponents(ComponentRegistry& r) { r.add<Juice>("Juice"); }
+}  // namespace swish
