@@ -47,10 +47,9 @@ test('an autoplayed minute traces the same under Node and in the browser; its be
   assert.ok(best > 0, 'the minute scored');
   await page.waitForFunction(() => Module.swishStorageSaves > 0, { timeout: 10000 });
   await page.goto(`${url}?trace=1`);
-  // The menu's label shows the stored best once it starts.
-  await page.waitForFunction(() => window.Module && Module.swishTrace && Module.swishTrace.some((l) => l.includes('"obj":"BestText"')), { timeout: 60000 });
-  const trace = await traceOf(page);
-  assert.equal(trace.find((e) => e.ev === 'scene').name, 'menu');
-  assert.equal(trace.find((e) => e.ev === 'text' && e.obj === 'BestText').text, `Best: ${best}`);
+  // The menu's best-score label counts up to the stored best.
+  await page.waitForFunction((b) => window.Module && Module.swishTrace && Module.swishTrace.some(
+    (l) => l.includes('"obj":"BestValue"') && l.includes(`"text":"${b}"`)), { timeout: 60000 }, best);
+  assert.equal((await traceOf(page)).find((e) => e.ev === 'scene').name, 'menu');
   await context.close();
 });
