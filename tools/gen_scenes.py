@@ -19,6 +19,9 @@ EYE = 1.8                        # camera height above the shooter's origin
 # The player stands on the -z side and looks along +z: a ball spawned unturned then faces the
 # way it flies, which the follow camera of the bonus shot takes as its heading.
 BOARD_Z = RING_C[2] + RING_R + 0.12  # the backboard just beyond the ring's far side
+# The goal trigger's centre under the ring: its top face lies a ball's radius below the ring, so
+# a ball touches it only once its centre is down in the ring, well clear of the floor's bounces.
+GOAL_DROP = 0.5
 
 # shooting points: (distance from the ring centre, angle from +z in degrees); the last is the
 # bonus point
@@ -230,6 +233,13 @@ def facing(p, target):
     return math.degrees(math.atan2(dx, dz))
 
 
+def looking_up(p, target):
+    """The pitch (negative is up) that looking at target from p gives, as the glide turns the
+    shooter: the start pose is authored as the first glide step leaves it, so the view does not
+    jump at the first goal."""
+    return -math.degrees(math.atan2(target[1] - p[1], math.hypot(target[0] - p[0], target[2] - p[2])))
+
+
 def ball_template(name, tag, color, max_velocity=9.0):
     return obj(name, {
         "RigidBody": {"mass": 0.6, "continuous": True, "angularDrag": 0.05},
@@ -310,11 +320,19 @@ def bonus_panel():
 
 # --- end-of-level panels: the title at the top, the level's figures in the middle (left free
 # for the counters), the buttons side by side at the bottom.
+def end_dim(name):
+    """The dim of an end panel takes the presses that miss the panel's buttons, so nothing it
+    covers can be pressed."""
+    o = image(name, (0.5, 0.5), (0, 0), (4000, 4000), DIM)
+    o["components"]["Image"]["raycastTarget"] = True
+    return o
+
+
 def end_panel(name, title, title_color, action, action_label, component, method, action_component):
     box_w, box_h = 920, 800
     buttons_y = -box_h / 2 + 130
     return obj(name, rect((0.5, 0.5), (0, 0), (1080, 1080)), active=False, children=[
-        image(name.replace("Panel", "Dim"), (0.5, 0.5), (0, 0), (4000, 4000), DIM),
+        end_dim(name.replace("Panel", "Dim")),
         image(name.replace("Panel", "Box"), (0.5, 0.5), (0, 0), (box_w, box_h), PANEL, radius=RADIUS, shadow=48),
         text(name.replace("Panel", "Title"), title, (0.5, 0.5), (0, box_h / 2 - 120), (880, 170), font=150,
              color=title_color, face="display", outline=0),
@@ -340,11 +358,11 @@ def game_scene():
         "GoalArea": {"psStar": "StarFx", "psBigStar": "BigStarFx", "hitnetSound": "net"},
         "ComboPitch": {},
         **sound_source(),
-    }, position=(RING_C[0], RING_C[1] - 0.9, RING_C[2]), children=[
+    }, position=(RING_C[0], RING_C[1] - GOAL_DROP, RING_C[2]), children=[
         obj("StarFx", {"ParticleSystem": {"color": [1, 0.85, 0.25, 1], "count": 28, "duration": 0.9, "speed": 3.5}},
-            position=(0, 0.9, 0)),
+            position=(0, GOAL_DROP, 0)),
         obj("BigStarFx", {"ParticleSystem": {"color": [1, 0.35, 0.1, 1], "count": 80, "duration": 1.4, "speed": 6}},
-            position=(0, 0.9, 0)),
+            position=(0, GOAL_DROP, 0)),
     ])
     hoop_children.append(goal)
     hoop = obj("Hoop", {"GoalHoop": {}, "Hoop": {"bouncedSound": "rim"}, **sound_source(spatial=True)},
@@ -364,8 +382,11 @@ def game_scene():
             position=fake_local, scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE), active=False),
         obj("ShotPoint", {}, position=fake_local),
     ])
-    shooter = obj("Shooter", {"CamFollow": {"distance": 4, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
-                  position=start, rotation=(0, facing(start, centre), 0), children=[shooter_cam])
+    # The bonus camera trails far enough behind the ball that the ring stays in view below it
+    # while the ball climbs, and the ball while it drops beyond the ring.
+    shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
+                  position=start, rotation=(looking_up(start, centre), facing(start, centre), 0),
+                  children=[shooter_cam])
 
     points = [obj(f"Point{i}", {"Point": {}}, position=p) for i, p in enumerate(pts)]
     prop = obj("FloatingBall", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2},

@@ -9,6 +9,7 @@
 #include "platform/runtime/Engine.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/RectTransform.h"
 #include "shooting/CamFollow.h"
 #include "shooting/Shooter.h"
 
@@ -94,6 +95,10 @@ void GameMgr::start() {
     bestscoretext->setText(labelled("Best: ", best));
     goalholderscript = GoalHolder->getComponent<AutoMoveAndRotate>();
     myaudio = object().getComponent<AudioSource>();
+    for (SceneObject* p : {gameoverPanel.get(), levelupPanel.get(), bounsshotPanel.get()}) {
+        const RectTransform* rt = p->getComponent<RectTransform>();
+        panelHomes.push_back({Ref<SceneObject>(p), p->position(), rt ? rt->anchoredPosition() : Vec2{}});
+    }
 }
 
 void GameMgr::setTimeRemaining(float v) {
@@ -228,6 +233,11 @@ void GameMgr::PlaylastBounsShot() {
 }
 
 void GameMgr::slideIn(SceneObject& panel) {
+    for (const PanelHome& h : panelHomes) {
+        if (h.panel.get() != &panel) continue;
+        if (RectTransform* rt = panel.getComponent<RectTransform>()) rt->setAnchoredPosition(h.anchored);
+        else panel.setPosition(h.position);
+    }
     const Vec3 p = panel.position();
     panel.translate(Vec3{-1920, 0, 0}, Space::Self);
     panel.setActive(true);

@@ -93,6 +93,15 @@ private:
     void resetTimescale();
     void play(const Ref<AudioClip>& clip);
     void slideIn(SceneObject& panel);
+    // The three sliding panels' authored places, taken at match start. A slide-in settles
+    // there, wherever an interrupted one (Next pressed while the panel still slides) left the
+    // panel. A UI panel keeps its anchored position, which a new screen size does not move.
+    struct PanelHome {
+        Ref<SceneObject> panel;
+        Vec3 position;
+        Vec2 anchored;
+    };
+    std::vector<PanelHome> panelHomes;
     Shooter& shooterScript() const;
 
     Sequence checkgameover();

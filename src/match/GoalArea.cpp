@@ -4,6 +4,7 @@
 
 #include "match/GameMgr.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
 #include "platform/runtime/Engine.h"
 
 namespace swish {
@@ -23,8 +24,16 @@ void GoalArea::start() {
 }
 
 void GoalArea::onTriggerEnter(Collider& other) {
-    const std::string& tag = other.object().tag();
+    SceneObject& ball = other.object();
+    const std::string& tag = ball.tag();
     if (tag != "BasketBall" && tag != "BasketBallFire") return;
+    const RigidBody* body = other.attachedRigidBody();
+    if (!body || !(body->velocity().y < 0)) return;  // from below, or not moving through
+    // Forget the balls that are gone, so the list stays as short as the balls in play.
+    std::erase_if(scoredballs, [](const Ref<SceneObject>& b) { return !b; });
+    for (const Ref<SceneObject>& b : scoredballs)
+        if (b.get() == &ball) return;
+    scoredballs.emplace_back(&ball);
     myaudio->clip = hitnetSound;
     myaudio->play();
     gamemanagerscript->addScore();

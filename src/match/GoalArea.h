@@ -1,5 +1,14 @@
 #pragma once
-// The goal trigger: every entry of a ball tagged "BasketBall" or "BasketBallFire" is one goal.
+// The goal trigger, just under the ring: a ball tagged "BasketBall" or "BasketBallFire" that
+// enters it moving down has passed through the ring from above and scores, once per ball.
+//
+// Why a rule here and not only a shape: a ball that has dropped through can come back into any
+// volume under the ring from below (a floor bounce, the underside of the rim) or rattle out of
+// it and in again, and no shape of the volume tells those entries from the first one. The ball's
+// motion and its own history do. Placing the volume right under the ring makes "entered moving
+// down" mean "came through the ring".
+#include <vector>
+
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/runtime/Component.h"
@@ -23,6 +32,8 @@ public:
     Ref<GameMgr> gamemanagerscript;
     Ref<AudioClip> hitnetSound;
     Ref<AudioSource> myaudio;
+    // The balls that have scored and are still in the scene.
+    std::vector<Ref<SceneObject>> scoredballs;
 };
 
 }  // namespace swish

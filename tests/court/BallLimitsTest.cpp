@@ -8,6 +8,7 @@
 #include "court/SetmaxVelocity.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Template.h"
 #include "support/TestEngine.h"
 
 using namespace swish;
@@ -55,6 +56,42 @@ INSTANTIATE_TEST_SUITE_P(
                       BrakeCase{10, {0, -9.5f, 0}, 1, 9.5f},                    // below: none
                       BrakeCase{4, {0, 6, 8}, 0.5f, 10 - 6 * 0.02f / 0.5f},     // heavier brake on a light ball
                       BrakeCase{0, {0, 0, -5}, 2, 5 - 5 * 0.02f / 2}));         // default 0: every motion braked
+
+// A ball copied from its template during a frame is braked and spin-capped from the first
+// physics step after it, not one step later.
+class ThrowInUpdate final : public Component {
+public:
+    explicit ThrowInUpdate(SceneObject& o) : Component(o) {}
+    Template* ball = nullptr;
+    RigidBody* thrown = nullptr;
+    void update() override {
+        if (thrown) return;
+        SceneObject& b = engine().scene().instantiate(*ball, {}, Quat::identity());
+        thrown = b.getComponent<RigidBody>();
+        thrown->setVelocity({0, 0, 12});
+        thrown->setAngularVelocity({10, 0, 0});
+    }
+};
+
+TEST(Brake, HoldsFromTheFirstPhysicsStepOfABallCopiedDuringAFrame) {
+    test::TestEngine te;
+    Template& tmpl = te->scene().addAsset<Template>("ball", [](Engine& e) -> SceneObject& {
+        SceneObject& b = e.scene().create("Ball");
+        b.addComponent<SphereCollider>();
+        RigidBody& body = b.addComponent<RigidBody>();
+        body.setUseGravity(false);
+        body.setMass(0.5f);
+        b.addComponent<SetmaxVelocity>().maxVelocity = 9;
+        return b;
+    });
+    auto& thrower = te->scene().create("Thrower").addComponent<ThrowInUpdate>();
+    thrower.ball = &tmpl;
+    te.step(1, 0.001f);  // the ball is copied in this frame's update
+    ASSERT_NE(thrower.thrown, nullptr);
+    te.step(1, Time::kFixedStep);  // the next frame runs exactly one physics step
+    EXPECT_NEAR(thrower.thrown->velocity().length(), 12 - 3 * 0.02f / 0.5f, 2e-5f);
+    EXPECT_LE(thrower.thrown->angularVelocity().length(), 3 + 1e-4f);
+}
 
 // ---- lifetime ----
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "match/MatchScene.h"
+#include "platform/ui/RectTransform.h"
 
 namespace swish::test {
 namespace {
@@ -93,6 +94,40 @@ TEST(LevelProgression, LevelUpByName) {
     m.step(120);
     EXPECT_EQ(m.holderObj->position(), stoppedAt);
     EXPECT_LT(distance(m.gm->levelupPanel->position(), {960, 540, 0}), 1e-2f);
+}
+
+// Next pressed while the level-up panel still slides in stops the slide where it is; the next
+// slide-in still settles at the authored place, level after level, for a plain object and for
+// a UI rectangle (which keeps its anchored position).
+TEST(LevelProgression, EverySlideInSettlesAtTheAuthoredPlace) {
+    for (const bool ui : {false, true}) {
+        for (const int interruptAfter : {1, 20, 45}) {
+            MatchScene m;
+            SceneObject& panel = *m.gm->levelupPanel;
+            if (ui) {
+                SceneObject& canvas = m.engine().scene().create("Canvas");
+                canvas.addComponent<Canvas>();
+                panel.setParent(&canvas, false);
+                RectTransform& rt = panel.addComponent<RectTransform>();
+                rt.setSizeDelta({1920, 1080});
+                rt.setAnchoredPosition({0, 40});
+            }
+            m.step();
+            const Vec3 home = panel.position();
+            const std::string what = std::string(ui ? "UI panel" : "object") + ", Next after " +
+                                     std::to_string(interruptAfter) + " frames";
+            for (int level = 0; level < 3; ++level) {
+                ASSERT_TRUE(m.engine().callMethod(*m.gm, "levelUp"));
+                m.step(interruptAfter);
+                ASSERT_GT(distance(panel.position(), home), 1.0f) << what << ": still sliding";
+                m.gm->StartNextLevel();
+                m.step();
+            }
+            ASSERT_TRUE(m.engine().callMethod(*m.gm, "levelUp"));
+            m.step(120);
+            EXPECT_LT(distance(panel.position(), home), 1e-2f) << what;
+        }
+    }
 }
 
 // Past the end of the tables the last level is played again, with the pattern of the level

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "match/MatchScene.h"
 #include "platform/settings/SettingsStore.h"
 
@@ -215,6 +217,7 @@ TEST(GoalArea, OnlyRealBallTagsScore) {
         SceneObject& ball = m.engine().scene().create("Ball");
         ball.setTag(c.tag);
         Collider& col = ball.addComponent<SphereCollider>();
+        ball.addComponent<RigidBody>().setVelocity({0, -4, 0});  // coming down through the ring
         m.goal->onTriggerEnter(col);
         EXPECT_EQ(m.gm->score, c.points) << c.tag;
         std::vector<std::string> played;
@@ -230,21 +233,76 @@ TEST(GoalArea, OnlyRealBallTagsScore) {
     }
 }
 
-// The trigger hook through real physics: a ball dropped through the goal volume scores once.
-TEST(GoalArea, BallFallingThroughTheTriggerScores) {
+// An entry scores only for a ball coming down, and each ball only once, however often it
+// comes back in.
+TEST(GoalArea, ScoresABallOnlyMovingDownAndOnlyOnce) {
+    struct Entry {
+        int ball;  // which of two balls
+        float vy;  // its vertical speed at the entry
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        size_t goals;
+        int points;  // the goals of a streak score 1, 2, ...
+    };
+    const Case cases[] = {
+        {"down", {{0, -3}}, 1, 1},
+        {"up, from below", {{0, 2}}, 0, 0},
+        {"not moving", {{0, 0}}, 0, 0},
+        {"up, then down again", {{0, 2}, {0, -1}}, 1, 1},
+        {"the same ball three times", {{0, -3}, {0, -2}, {0, -3}}, 1, 1},
+        {"two balls", {{0, -3}, {1, -3}, {0, -3}}, 2, 1 + 2},
+    };
+    for (const Case& c : cases) {
+        MatchScene m;
+        m.step();
+        Collider* cols[2];
+        RigidBody* bodies[2];
+        for (int i = 0; i < 2; ++i) {
+            SceneObject& ball = m.engine().scene().create("Ball");
+            ball.setTag("BasketBall");
+            cols[i] = &ball.addComponent<SphereCollider>();
+            bodies[i] = &ball.addComponent<RigidBody>();
+        }
+        for (const Entry& e : c.entries) {
+            bodies[e.ball]->setVelocity({0.5f, e.vy, 0});
+            m.goal->onTriggerEnter(*cols[e.ball]);
+        }
+        EXPECT_EQ(m.gm->score, c.points) << c.name;
+        EXPECT_EQ(m.sounds("GoalArea").size(), c.goals) << c.name;
+    }
+}
+
+// Through real physics: a ball dropped through the goal volume scores once, also when it
+// bounces off the floor back up into the volume and drops through it again.
+TEST(GoalArea, BallFallingThroughTheTriggerScoresOnceThoughItBouncesBackIn) {
     MatchScene m;
     SceneObject& goalObj = *m.goal->object().engine().scene().find("GoalArea");
-    goalObj.setPosition({0, 3, 0});
+    goalObj.setPosition({0, 1.2f, 0});
     BoxCollider& box = goalObj.addComponent<BoxCollider>();
     box.setSize({1.2f, 0.2f, 1.2f});
     box.setTrigger(true);
+    SceneObject& floor = m.engine().scene().create("Floor");
+    floor.setPosition({0, -0.5f, 0});
+    floor.setLocalScale({10, 1, 10});
+    floor.addComponent<BoxCollider>().setBounciness(1);
     m.step();
-    SceneObject& ball = m.engine().scene().instantiate(*m.shooter->ballTemplate, {0, 4, 0}, Quat::identity());
+    SceneObject& ball = m.engine().scene().instantiate(*m.shooter->ballTemplate, {0, 2.5f, 0}, Quat::identity());
+    ball.getComponent<SphereCollider>()->setBounciness(1);
     ASSERT_NE(ball.getComponent<RigidBody>(), nullptr);
-    m.step(90);
-    EXPECT_LT(ball.position().y, 2.0f);
+    float highestAfterFloor = 0;
+    bool bounced = false;
+    for (int i = 0; i < 150; ++i) {
+        m.step();
+        const RigidBody& body = *ball.getComponent<RigidBody>();
+        if (body.velocity().y > 0) bounced = true;
+        if (bounced) highestAfterFloor = std::max(highestAfterFloor, ball.position().y);
+    }
+    ASSERT_GT(highestAfterFloor, 1.2f + 0.1f + 0.3f) << "the ball must bounce back up through the volume";
     EXPECT_EQ(m.gm->score, 1);
     EXPECT_EQ(m.gm->scoretext->text(), "1");
+    EXPECT_EQ(m.sounds("GoalArea").size(), 1u);
 }
 
 }  // namespace

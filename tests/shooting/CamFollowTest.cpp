@@ -56,6 +56,29 @@ TEST(CamFollow, HeadingTakesTheShortWayRound) {
     }
 }
 
+// A ball spun backwards pitches past 90 degrees, where its Euler yaw reads 180 degrees more:
+// the heading the view follows is still the ball's turn about the vertical, so the view stays
+// behind it.
+TEST(CamFollow, StaysBehindABallThatSpinsOverBackwards) {
+    struct Case {
+        float yaw, pitch;
+    };
+    const Case cases[] = {{0, 0}, {0, 60}, {0, 100}, {0, 179}, {0, 181}, {0, 270}, {0, -95},
+                          {30, 120}, {330, 200}, {90, 91}};
+    for (const Case& c : cases) {
+        Rig r;
+        r.target->setPosition({0, 2, 0});
+        r.target->setRotation(Quat::euler(c.pitch, c.yaw, 0));
+        r.follower->setRotation(Quat::euler(0, c.yaw, 0));
+        r.follower->setPosition(r.target->position() - Quat::euler(0, c.yaw, 0) * Vec3::forward() * 10);
+        r.follow->target = r.target;
+        r.te.step(20, 0.1f);
+        float h = headingOf(*r.follower, *r.target);
+        if (std::fabs(h - c.yaw) > 180) h += h < c.yaw ? 360 : -360;
+        EXPECT_NEAR(h, c.yaw, 1e-2f) << "yaw " << c.yaw << " pitch " << c.pitch;
+    }
+}
+
 // Each step ends exactly `distance` behind horizontally, at the eased height, looking at the
 // target; with no target (or a destroyed one) nothing moves.
 TEST(CamFollow, DistanceHeightAndLook) {

@@ -13,12 +13,12 @@ void Input::sample() {
     queuedPointer_.clear();
     frameKeys_.swap(queuedKeys_);
     queuedKeys_.clear();
-    pressed_ = released_ = false;
+    presses_ = releases_ = 0;
     for (const PointerEvent& e : frameEvents_) {
         position_ = e.position;
         switch (e.kind) {
-            case PointerEvent::Kind::Down: pressed_ = true; held_ = true; break;
-            case PointerEvent::Kind::Up: released_ = true; held_ = false; break;
+            case PointerEvent::Kind::Down: ++presses_; held_ = true; break;
+            case PointerEvent::Kind::Up: ++releases_; held_ = false; break;
             case PointerEvent::Kind::Move: break;
         }
     }

@@ -24,8 +24,9 @@ public:
     void queueKey(Key k) { queuedKeys_.push_back(k); }
 
     // --- reading (components) ---
-    bool pointerPressedThisFrame() const { return pressed_; }
-    bool pointerReleasedThisFrame() const { return released_; }
+    // A press the user interface took (and the release that ends it) is not seen here.
+    bool pointerPressedThisFrame() const { return presses_ > 0; }
+    bool pointerReleasedThisFrame() const { return releases_ > 0; }
     bool pointerHeld() const { return held_; }
     Vec2 pointerPosition() const { return position_; }
     bool keyDown(Key k) const;
@@ -34,12 +35,20 @@ public:
 
     // --- engine side ---
     void sample();
+    // The UI system took one press (or release) of this frame.
+    void takePress() {
+        if (presses_ > 0) --presses_;
+    }
+    void takeRelease() {
+        if (releases_ > 0) --releases_;
+    }
 
 private:
     std::vector<PointerEvent> queuedPointer_, frameEvents_;
     std::vector<Key> queuedKeys_, frameKeys_;
     Vec2 position_{};
-    bool pressed_ = false, released_ = false, held_ = false;
+    int presses_ = 0, releases_ = 0;
+    bool held_ = false;
 };
 
 }  // namespace swish

@@ -46,6 +46,7 @@ void Engine::resetScene() {
     scene_->clear(/*traced=*/true);
     scheduler_.clear();
     pendingStart_.clear();
+    copyStarts_.clear();
     batchRoots_.clear();
     compactComponents();
 }
@@ -66,6 +67,7 @@ void Engine::step(float dt) {
 
     // 2. physics, one fixed step at a time
     while (time_.hasFixedStep()) {
+        startCopies();
         time_.setInFixedStep(true);
         forEachActive([](Component& c) { c.fixedUpdate(); });
         physics_->step(Time::kFixedStep);
@@ -112,6 +114,28 @@ void Engine::step(float dt) {
     scenes_->processPending();
     compactComponents();
     time_.endFrame();
+}
+
+void Engine::startCopies() {
+    // A template copy (a ball) starts before the step that first moves it, so its start-up (a
+    // speed limit) holds from that step on. The rest of what was activated waits for the first
+    // activation of the frame order.
+    if (copyStarts_.empty()) return;
+    copyScratch_.clear();
+    copyScratch_.swap(copyStarts_);
+    for (const Ref<Component>& r : copyScratch_) {
+        Component* c = r.get();
+        if (!c || c->started_ || c->destroyed_ || !c->enabledState_) continue;
+        c->started_ = true;
+        c->start();
+    }
+}
+
+void Engine::startBeforeNextStep(SceneObject& copy) {
+    std::vector<SceneObject*> tree;
+    copy.collectTree(tree, true);
+    for (SceneObject* o : tree)
+        for (auto& c : o->components()) copyStarts_.emplace_back(c.get());
 }
 
 void Engine::runStarts() {

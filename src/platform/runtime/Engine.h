@@ -3,8 +3,9 @@
 // runner, the window and every test drive the same step. Engines share nothing, so two can run
 // side by side. The frame order:
 //   1. time (frame time capped at 1/3 s; scaled time advances by dt x time scale)
-//   2. fixed steps of 0.02 scaled seconds: fixedUpdate, physics step and reports, then the
-//      sequences waiting for a physics step
+//   2. fixed steps of 0.02 scaled seconds: start of the template copies made since the last
+//      step, fixedUpdate, physics step and reports, then the sequences waiting for a physics
+//      step
 //   3. input sampled, application pause delivered, UI pointer routing
 //   4. start of every component activated since the last frame
 //   5. update, then audio and UI services
@@ -98,12 +99,16 @@ public:
     void endActivationBatch();
     bool inActivationBatch() const { return batchDepth_ > 0; }
     uint64_t nextPoseStamp() { return ++poseStamp_; }
+    // A template copy's components start before the next physics step rather than at the next
+    // first activation (Scene::instantiate asks for it).
+    void startBeforeNextStep(SceneObject& copy);
 
     // Calls a registered method by name now; logs a warning when the type has no such method.
     bool callMethod(Component& c, std::string_view method);
 
 private:
     void runStarts();
+    void startCopies();
     template <class Fn>
     void forEachActive(Fn fn);
     void compactComponents();
@@ -125,7 +130,7 @@ private:
     std::unique_ptr<Scene> scene_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed
-    std::vector<Ref<Component>> pendingStart_, startScratch_;
+    std::vector<Ref<Component>> pendingStart_, startScratch_, copyStarts_, copyScratch_;
     std::vector<Ref<SceneObject>> batchRoots_;
     std::function<void()> drawHook_;
     std::vector<bool> pendingPause_, framePauses_;

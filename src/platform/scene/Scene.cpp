@@ -42,6 +42,7 @@ SceneObject& Scene::instantiate(const Template& t, Vec3 pos, Quat rot) {
     root.setPosition(pos);
     root.setRotation(rot);
     engine_.endActivationBatch();
+    engine_.startBeforeNextStep(root);
     if (engine_.trace().enabled())
         engine_.trace().emit("spawn", {{"obj", root.name()}, {"id", root.instanceId()}, {"tag", root.tag()}});
     return root;

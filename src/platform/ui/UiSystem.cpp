@@ -49,6 +49,7 @@ struct UiSystem::Impl {
     Vec2 lastScreen{};
 
     Ref<Component> pressed;
+    bool pressTaken = false;  // the press under way landed on the interface
 
     Fade fade = Fade::None;
     std::string fadeScene;
@@ -80,12 +81,16 @@ void UiSystem::rectCreated(RectTransform& rt) { impl_->unplaced.emplace_back(rt)
 
 void UiSystem::setSceneLoader(std::function<void(const std::string&)> loader) { impl_->loader = std::move(loader); }
 
-Component* UiSystem::controlAt(Vec2 screen) const {
+const SceneObject* UiSystem::hitAt(Vec2 screen) const {
     const SceneObject* best = nullptr;
     int32_t bestSort = std::numeric_limits<int32_t>::min();
     for (const auto& o : engine_.scene().objects())
         if (!o->parent()) impl_->visit(*o, 0, screen, best, bestSort);
-    for (const SceneObject* o = best; o; o = o->parent())
+    return best;
+}
+
+Component* UiSystem::controlAt(Vec2 screen) const {
+    for (const SceneObject* o = hitAt(screen); o; o = o->parent())
         if (Component* c = controlOn(*o)) return c;
     return nullptr;  // a plain image on top takes the press and does nothing with it
 }
@@ -121,6 +126,9 @@ void UiSystem::processPointer() {
     for (const PointerEvent& e : engine_.input().pointerEvents()) {
         switch (e.kind) {
             case PointerEvent::Kind::Down: {
+                // A press on the interface is not a press on the scene behind it.
+                m.pressTaken = hitAt(e.position) != nullptr;
+                if (m.pressTaken) engine_.input().takePress();
                 m.pressed = controlAt(e.position);
                 if (auto* s = dynamic_cast<Slider*>(m.pressed.get())) s->pointerDown(e.position);
                 break;
@@ -129,6 +137,8 @@ void UiSystem::processPointer() {
                 if (auto* s = dynamic_cast<Slider*>(m.pressed.get()); s && s->enabledState()) s->pointerDrag(e.position);
                 break;
             case PointerEvent::Kind::Up: {
+                if (m.pressTaken) engine_.input().takeRelease();
+                m.pressTaken = false;
                 Component* p = m.pressed.get();
                 m.pressed.reset();
                 if (auto* s = dynamic_cast<Slider*>(p)) {

@@ -1,6 +1,7 @@
 #pragma once
 // User-interface service: canvas scaling, pointer routing to buttons and sliders (the topmost
-// active control under the pointer wins), and the screen fader used by scene transitions.
+// active control under the pointer wins; a press that lands on the interface is hidden from
+// the game's pointer tests), and the screen fader used by scene transitions.
 #include <functional>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ public:
     // target there (later in the hierarchy is on top; a higher canvas sort order above
     // that), passed up to the nearest control at or above it. Null when nothing takes it.
     Component* controlAt(Vec2 screen) const;
+    // The topmost hit target (control or raycast image) there; null when a press there
+    // reaches the scene.
+    const SceneObject* hitAt(Vec2 screen) const;
 
     // RectTransform side: new rectangles get their authored placement before the next
     // frame's components run, also when they start inactive.

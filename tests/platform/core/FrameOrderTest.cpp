@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "platform/scene/Template.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {
@@ -114,6 +115,31 @@ TEST(FrameOrder, StartsOfComponentsAddedDuringTheFrame) {
     const std::vector<std::string> expected{"0:a.start", "0:b.start", "0:a.update", "0:b.update", "0:a.late",
                                             "0:b.late",  "1:c.start", "1:a.update", "1:b.update", "1:c.update",
                                             "1:a.late",  "1:b.late",  "1:c.late"};
+    EXPECT_EQ(log, expected);
+}
+
+// A template copy made during a frame starts before the next physics step, ahead of the first
+// activation: its fixed-step call and its body's step never run unstarted.
+TEST(FrameOrder, TemplateCopiesStartBeforeTheNextPhysicsStep) {
+    TestEngine te;
+    std::vector<std::string> log;
+    Template& tmpl = te->scene().addAsset<Template>("copy", [&](Engine& e) -> SceneObject& {
+        SceneObject& o = e.scene().create("Copy");
+        auto& c = o.addComponent<Recorder>();
+        c.log = &log;
+        c.label = "c.";
+        return o;
+    });
+    auto& a = te->scene().create("A").addComponent<Recorder>();
+    a.log = &log;
+    a.label = "a.";
+    a.recordFixed = false;
+    a.onUpdate = [&](Recorder& self) {
+        if (self.updates == 1) te->scene().instantiate(tmpl, {}, Quat::identity());
+    };
+    te.step(2);  // frame 1 runs one physics step
+    const std::vector<std::string> expected{"0:a.start", "0:a.update", "0:a.late",  "1:c.start", "1:c.fixed",
+                                            "1:a.update", "1:c.update", "1:a.late", "1:c.late"};
     EXPECT_EQ(log, expected);
 }
 

@@ -115,6 +115,46 @@ TEST(Pointer, TheTopmostActiveButtonUnderAPressAndReleaseIsClicked) {
     }
 }
 
+// What the interface takes, the game's pointer tests do not see: a press on a button or on a
+// raycast image, and the release that ends it, also in a later frame; a press beside them is
+// the game's.
+TEST(Pointer, PressesTheInterfaceTakesAreHiddenFromTheGame) {
+    struct Case {
+        const char* name;
+        Vec2 down, up;
+        bool gameSeesPress, gameSeesRelease;
+    };
+    const Case cases[] = {
+        {"on a button", kOnlyA, kOnlyA, false, false},
+        {"on a button, released beside it", kOnlyA, kNowhere, false, false},
+        {"on a raycast image", px(300, 900), px(300, 900), false, false},
+        {"beside everything", kNowhere, kNowhere, true, true},
+        {"beside everything, released on a button", kNowhere, kOnlyB, true, true},
+    };
+    for (bool sameFrame : {true, false}) {
+        for (const Case& c : cases) {
+            TwoButtons t;
+            SceneObject& cover = t.te->scene().create("Cover", t.canvas);
+            addRect(cover, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 200}, {-660, 360}});
+            cover.addComponent<Image>().raycastTarget = true;
+            const Input& in = t.te->input();
+            const std::string what = std::string(c.name) + (sameFrame ? " (one frame)" : " (two frames)");
+            t.te->input().pointerDown(c.down);
+            bool pressed = false;
+            if (!sameFrame) {
+                t.te.step();
+                pressed = in.pointerPressedThisFrame();
+            }
+            t.te->input().pointerUp(c.up);
+            t.te.step();
+            pressed = pressed || in.pointerPressedThisFrame();
+            EXPECT_EQ(pressed, c.gameSeesPress) << what;
+            EXPECT_EQ(in.pointerReleasedThisFrame(), c.gameSeesRelease) << what;
+            EXPECT_EQ(in.pointerPosition(), c.up) << what;  // where the pointer is stays known
+        }
+    }
+}
+
 TEST(Pointer, ClickByNameGoesThroughTheScreenCentre) {
     TwoButtons t;
     t.b->getComponent<RectTransform>()->setAnchoredPosition({80, 0});  // B: 940..1140
