@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libbullet-dev nlohmann-json3-dev libcli11-dev
-  libglfw3-dev libgl-dev libopenal-dev libstb-dev fonts-dejavu-core
+  libglfw3-dev libgl-dev libopenal-dev libstb-dev fonts-dejavu-core fonts-bebas-neue fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 web=(emscripten nodejs python3 python3-fonttools brotli dpkg-dev)

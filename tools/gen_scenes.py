@@ -468,6 +468,47 @@ def menu_scene():
     return {"mixers": [MIXER], "objects": objects}
 
 
+# --- looks: what the renderer draws each surface as (no rule depends on these) ------------
+ARENA_DARK = [0.015, 0.02, 0.05, 1]
+LOOKS = {"Floor": "floor", "BackWall": "wall", "LeftWall": "wall", "RightWall": "wall", "Backboard": "board",
+         "MenuBackboard": "board", "FakeBasketBall": "ball", "MenuBall": "ball", "FloatingBall": "ball",
+         "BasketBall": "ball", "FireBall": "fireball", "HoopPole": "metal", "HoopArm": "metal",
+         "MenuPole": "metal", "MenuArm": "metal"}
+
+
+def each_object(objs):
+    for o in objs:
+        yield o
+        yield from each_object(o.get("children", []))
+
+
+def dress(scene):
+    """Sets each surface's look, replaces the strand net and the board's square boxes (the
+    renderer draws a swaying net and paints the square), and closes the arena with a roof."""
+    for o in each_object(scene["objects"] + scene.get("templates", [])):
+        name = o["name"]
+        mr = o["components"].get("MeshRenderer")
+        if mr is not None and (name in LOOKS or name.startswith(("HoopRim", "MenuRim"))):
+            mr["look"] = LOOKS.get(name, "metal")
+        if "Camera" in o["components"]:
+            o["components"]["Camera"]["background"] = ARENA_DARK
+        kids = o.get("children")
+        if kids is not None:
+            # The court's lines are painted on the floor now.
+            o["children"] = kids = [k for k in kids if k["name"] != "KeyLine" and not k["name"].startswith("Arc")]
+        if kids:
+            prefix = next((k["name"][:-len("Pole")] for k in kids if k["name"].endswith("Pole")), None)
+            if prefix is not None:
+                o["children"] = [k for k in kids if not k["name"].startswith((prefix + "Net", prefix + "Square"))]
+                o["children"].insert(0, obj(prefix + "Net", {"MeshRenderer": {"shape": 2, "look": "net",
+                                                                               "color": [0.97, 0.97, 1.0, 1]}},
+                                            position=RING_C, scale=(2 * RING_R, 1.25, 2 * RING_R)))
+    scene["objects"] = [o for o in scene["objects"] if o["name"] != "KeyLine" and not o["name"].startswith("Arc")]
+    scene["objects"].append(obj("Roof", {"MeshRenderer": {"shape": 0, "look": "ceiling", "color": ARENA_DARK}},
+                                position=(0, 10.2, -2), scale=(40, 0.4, 40)))
+    return scene
+
+
 # --- the effects toolkit where the player sees it ----------------------------------------
 # Kept apart from the layout above: these patch the authored labels by name and add their own.
 
@@ -533,6 +574,6 @@ def write(name, scene):
 
 if __name__ == "__main__":
     os.makedirs(ROOT, exist_ok=True)
-    write("menu.json", menu_scene())
-    write("game.json", game_scene())
+    write("menu.json", dress(menu_scene()))
+    write("game.json", dress(game_scene()))
     write("index.json", {"scenes": ["menu", "game"]})

@@ -209,8 +209,15 @@ TEST(Feedback, MenuKeepsTheHoopInViewAndClearOfTheTitleAndButtons) {
             if (n == "MenuBackboard") {
                 for (float x : {-0.5f, 0.5f})
                     for (float y : {-0.5f, 0.5f}) hoop.push_back(o->transformPoint({x, y, -0.5f}));
-            } else if (n.rfind("MenuRim", 0) == 0 || n.rfind("MenuNet", 0) == 0) {
+            } else if (n.rfind("MenuRim", 0) == 0) {
                 hoop.push_back(o->position());
+            } else if (n == "MenuNet") {
+                // The net hangs from the rim in its own unit frame: its foot is a ring of
+                // radius 0.3 one unit down.
+                for (int i = 0; i < 12; ++i) {
+                    const float a = 2 * 3.14159265f * float(i) / 12;
+                    hoop.push_back(o->transformPoint({0.3f * std::sin(a), -1, 0.3f * std::cos(a)}));
+                }
             }
         }
         ASSERT_GT(hoop.size(), 30u);

@@ -189,14 +189,22 @@ TEST_F(WindowFrame, DrawsLitMeshesParticlesAndUiInHierarchyOrder) {
     const float px = fb.x / 1920;  // pixels per canvas unit
     const Vec3 front{0, 0, -1};   // the faces the camera sees
 
-    EXPECT_TRUE(near(png.at(mid.x, mid.y), rgbOf(lighting::lit(kRed, front)), 3, "cube at the centre"));
+    const Vec3 eye = cam.object().position();
+    const Vec3 cubeFace{0, 0, -0.5f};
+    EXPECT_TRUE(near(png.at(mid.x, mid.y),
+                     rgbOf(lighting::lit(kRed, front, (eye - cubeFace).normalized(), distance(eye, cubeFace))), 3,
+                     "cube at the centre"));
     // Where the camera's own projection (the one touches go through) puts the blue cube.
-    Vec3 blue = cam.worldToScreenPoint({1.6f, 0.9f, 0});
+    const Vec3 blueFace{1.6f, 0.9f, -0.25f};
+    Vec3 blue = cam.worldToScreenPoint(blueFace);
     EXPECT_GT(blue.x, mid.x);
     EXPECT_GT(blue.y, mid.y);
-    EXPECT_TRUE(near(png.at(blue.x, blue.y), rgbOf(lighting::lit(kBlue, front)), 3, "blue cube"));
+    EXPECT_TRUE(near(png.at(blue.x, blue.y),
+                     rgbOf(lighting::lit(kBlue, front, (eye - blueFace).normalized(), distance(eye, blueFace))), 3,
+                     "blue cube"));
+    // Fifty glowing sparks on one spot add up to white-hot, far brighter than the cube behind.
     Vec3 spark = cam.worldToScreenPoint(sparks.position());
-    EXPECT_TRUE(near(png.at(spark.x, spark.y), rgbOf(kYellow), 6, "particles"));
+    EXPECT_TRUE(near(png.at(spark.x, spark.y), {255, 255, 255}, 12, "particles"));
 
     EXPECT_TRUE(near(png.at(120 * px, 120 * px), rgbOf(kGreen), 2, "panel"));
     EXPECT_TRUE(near(png.at(350 * px, 250 * px), rgbOf(mix(kGreen, Color::white(), 0.5f)), 3, "veil over panel"));

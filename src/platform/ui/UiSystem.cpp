@@ -50,6 +50,7 @@ struct UiSystem::Impl {
 
     Ref<Component> pressed;
     bool pressTaken = false;  // the press under way landed on the interface
+    Ref<Button> hovered, held;  // drawing states, see Button::hovered / Button::pressed
 
     Fade fade = Fade::None;
     std::string fadeScene;
@@ -151,6 +152,20 @@ void UiSystem::processPointer() {
             }
         }
     }
+    showPointerStates();
+}
+
+void UiSystem::showPointerStates() {
+    Impl& m = *impl_;
+    auto keep = [](Ref<Button>& slot, Button* now, bool Button::*flag) {
+        if (Button* was = slot.get(); was != now) {
+            if (was) was->*flag = false;
+            slot = now;
+        }
+        if (now) now->*flag = true;
+    };
+    keep(m.hovered, dynamic_cast<Button*>(controlAt(engine_.input().pointerPosition())), &Button::hovered);
+    keep(m.held, dynamic_cast<Button*>(m.pressed.get()), &Button::pressed);
 }
 
 void UiSystem::update() {

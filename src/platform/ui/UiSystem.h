@@ -49,6 +49,7 @@ public:
     void rectCreated(RectTransform& rt);
 
 private:
+    void showPointerStates();
     struct Impl;
     Engine& engine_;
     Impl* impl_;

@@ -171,6 +171,7 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
     b.field("shape", &MeshRenderer::shape);
     b.field("material", &MeshRenderer::material);
     b.field("color", &MeshRenderer::color);
+    b.field("look", &MeshRenderer::look);
 }
 
 // --- ParticleSystem ----------------------------------------------------------------------

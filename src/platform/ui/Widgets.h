@@ -96,6 +96,10 @@ public:
     Callback onClick;
     bool interactable = true;
     void click();  // what a press and release on the button does
+    // Kept by the UI system for drawing: the pointer is over the button / pressed it and
+    // has not let go.
+    bool hovered = false;
+    bool pressed = false;
 };
 
 class LayoutElement final : public Component {
@@ -143,6 +147,9 @@ public:
     MeshShape shape = MeshShape::Cube;
     Ref<Material> material;  // colour from the material when set, else `color`
     Color color = Color::white();
+    // Look only: what the surface is made of for the renderer ("ball", "fireball", "floor",
+    // "board", "wall", "ceiling", "metal", "net"; empty: plain painted).
+    std::string look;
     Color drawColor() const { return material ? material->color : color; }
 };
 

@@ -1,5 +1,6 @@
 #include "platform/window/Font.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 
@@ -83,6 +84,8 @@ bool Font::load(const std::string& ttfPath, float bakePixels, std::string& error
     glyphs_.clear();
     for (const auto& p : packed)
         glyphs_.push_back({p.x0, p.y0, p.x1, p.y1, p.xoff, p.yoff, p.xoff2, p.yoff2, p.xadvance});
+    digitAdvance_ = 0;
+    for (char32_t d = U'0'; d <= U'9'; ++d) digitAdvance_ = std::max(digitAdvance_, glyph(d).xadvance);
     return true;
 }
 
@@ -91,8 +94,11 @@ const Font::Glyph& Font::glyph(uint32_t cp) const {
     return glyphs_[cp - uint32_t(kFirstChar)];
 }
 
+bool Font::isDigit(uint32_t cp) { return cp >= U'0' && cp <= U'9'; }
+
 float Font::advance(uint32_t cp, float pixelSize) const {
-    return loaded() ? glyph(cp).xadvance * pixelSize / bakePixels_ : 0;
+    if (!loaded()) return 0;
+    return (isDigit(cp) ? digitAdvance_ : glyph(cp).xadvance) * pixelSize / bakePixels_;
 }
 
 void Font::layout(std::string_view utf8, const Rect& box, float pixelSize, TextAlign align,
@@ -146,10 +152,12 @@ void Font::layout(std::string_view utf8, const Rect& box, float pixelSize, TextA
                                                : box.x + box.width - w;
         for (char32_t c : line) {
             const Glyph& g = glyph(c);
+            // Digits sit centred in cells of one width, so counting numbers do not jitter.
+            const float cell = isDigit(c) ? digitAdvance_ : g.xadvance, gx = x + (cell - g.xadvance) * 0.5f * k;
             if (g.x1 > g.x0 && g.y1 > g.y0)
-                out.push_back({x + g.xoff * k, baseline - g.yoff2 * k, x + g.xoff2 * k, baseline - g.yoff * k,
+                out.push_back({gx + g.xoff * k, baseline - g.yoff2 * k, gx + g.xoff2 * k, baseline - g.yoff * k,
                                float(g.x0) * iw, float(g.y0) * ih, float(g.x1) * iw, float(g.y1) * ih});
-            x += g.xadvance * k;
+            x += cell * k;
         }
         baseline -= lh;
     }

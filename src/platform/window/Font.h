@@ -32,6 +32,7 @@ public:
     float lineHeight(float pixelSize) const { return lineHeight_ * pixelSize / bakePixels_; }
     float ascent(float pixelSize) const { return ascent_ * pixelSize / bakePixels_; }
     float descent(float pixelSize) const { return descent_ * pixelSize / bakePixels_; }  // negative
+    // Digits all advance as the widest one (tabular figures).
     float advance(uint32_t codepoint, float pixelSize) const;
 
     int atlasWidth() const { return atlasW_; }
@@ -46,11 +47,12 @@ private:
         float xoff, yoff, xoff2, yoff2, xadvance;
     };
     const Glyph& glyph(uint32_t codepoint) const;
+    static bool isDigit(uint32_t codepoint);
 
     std::vector<Glyph> glyphs_;
     std::vector<uint8_t> atlas_;
     int atlasW_ = 0, atlasH_ = 0;
-    float bakePixels_ = 1, ascent_ = 0, descent_ = 0, lineHeight_ = 0;
+    float bakePixels_ = 1, ascent_ = 0, descent_ = 0, lineHeight_ = 0, digitAdvance_ = 0;
     Vec2 white_{};
 };
 

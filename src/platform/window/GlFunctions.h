@@ -1,7 +1,7 @@
 #pragma once
-// The OpenGL 3.3 core entry points the renderer uses, loaded through GLFW once a context is
-// current. No loader library: the list below is all we call. On the web the same names are
-// WebGL 2 (OpenGL ES 3.0) calls that the toolchain links directly.
+// The OpenGL 3.3 core entry points the renderer uses (all of them also in OpenGL ES 3.0), loaded
+// through GLFW once a context is current. No loader library: the list below is all we call. On
+// the web the same names are WebGL 2 calls that the toolchain links directly.
 #include <string>
 
 #ifdef __EMSCRIPTEN__
@@ -30,8 +30,6 @@
     X(PFNGLBUFFERDATAPROC, BufferData)                             \
     X(PFNGLBUFFERSUBDATAPROC, BufferSubData)                       \
     X(PFNGLDELETEBUFFERSPROC, DeleteBuffers)                       \
-    X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                     \
-    X(PFNGLUNMAPBUFFERPROC, UnmapBuffer)                           \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer)           \
     X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)   \
     X(PFNGLCREATESHADERPROC, CreateShader)                         \
@@ -63,7 +61,27 @@
     X(PFNGLTEXPARAMETERIPROC, TexParameteri)                       \
     X(PFNGLPIXELSTOREIPROC, PixelStorei)                           \
     X(PFNGLREADBUFFERPROC, ReadBuffer)                             \
-    X(PFNGLREADPIXELSPROC, ReadPixels)
+    X(PFNGLREADPIXELSPROC, ReadPixels)                             \
+    X(PFNGLUNIFORM1FPROC, Uniform1f)                               \
+    X(PFNGLUNIFORM2FPROC, Uniform2f)                               \
+    X(PFNGLCULLFACEPROC, CullFace)                                 \
+    X(PFNGLFRONTFACEPROC, FrontFace)                               \
+    X(PFNGLBLENDFUNCSEPARATEPROC, BlendFuncSeparate)               \
+    X(PFNGLCOLORMASKPROC, ColorMask)                               \
+    X(PFNGLPOLYGONOFFSETPROC, PolygonOffset)                       \
+    X(PFNGLGENFRAMEBUFFERSPROC, GenFramebuffers)                   \
+    X(PFNGLBINDFRAMEBUFFERPROC, BindFramebuffer)                   \
+    X(PFNGLDELETEFRAMEBUFFERSPROC, DeleteFramebuffers)             \
+    X(PFNGLFRAMEBUFFERTEXTURE2DPROC, FramebufferTexture2D)         \
+    X(PFNGLFRAMEBUFFERRENDERBUFFERPROC, FramebufferRenderbuffer)   \
+    X(PFNGLCHECKFRAMEBUFFERSTATUSPROC, CheckFramebufferStatus)     \
+    X(PFNGLGENRENDERBUFFERSPROC, GenRenderbuffers)                 \
+    X(PFNGLBINDRENDERBUFFERPROC, BindRenderbuffer)                 \
+    X(PFNGLDELETERENDERBUFFERSPROC, DeleteRenderbuffers)           \
+    X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample) \
+    X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)           \
+    X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                   \
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)
 
 namespace swish::gl {
 

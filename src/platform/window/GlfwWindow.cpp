@@ -51,7 +51,6 @@ public:
 
     ~GlfwWindow() override {
         glfwMakeContextCurrent(window_);
-        if (pbo_) gl::DeleteBuffers(1, &pbo_);
         renderer_.reset();  // GL objects go while the context lives
         glfwDestroyWindow(window_);
         if (--g_openWindows == 0) glfwTerminate();
@@ -88,50 +87,25 @@ public:
         glfwGetFramebufferSize(window_, &w, &h);
         if (w <= 0 || h <= 0) return;  // iconified
         renderer_->draw(engine, w, h, engine.ui().fadeCover());
-        if (!keepFrames_) return;
-        // Keep the frame for screenshots: an asynchronous copy of the back buffer into a pixel
-        // buffer, mapped only when a screenshot is asked for.
-        if (!pbo_) gl::GenBuffers(1, &pbo_);
-        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, pbo_);
-        if (w != frameW_ || h != frameH_) {
-            gl::BufferData(GL_PIXEL_PACK_BUFFER, GLsizeiptr(w) * h * 4, nullptr, GL_STREAM_READ);
-            frameW_ = w;
-            frameH_ = h;
-        }
-        gl::ReadBuffer(GL_BACK);
-        gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
-        gl::ReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        haveFrame_ = true;
     }
 
     void present() override { glfwSwapBuffers(window_); }
 
+    // The renderer keeps its last frame until the next one, so only a screenshot reads it
+    // back and no frame costs a copy.
     bool saveScreenshot(const std::string& path, std::string& error) override {
-        if (!haveFrame_) {
-            error = keepFrames_ ? "no frame has been drawn yet" : "the window was opened without keeping frames";
+        if (!keepFrames_) {
+            error = "the window was opened without keeping frames";
             return false;
         }
         glfwMakeContextCurrent(window_);
-        const size_t row = size_t(frameW_) * 4;
-        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, pbo_);
-        const auto* src = static_cast<const uint8_t*>(
-            gl::MapBufferRange(GL_PIXEL_PACK_BUFFER, 0, GLsizeiptr(row * size_t(frameH_)), GL_MAP_READ_BIT));
-        if (!src) {
-            gl::BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-            error = "cannot read back the frame";
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        if (!renderer_->readFrame(rgb, w, h)) {
+            error = "no frame has been drawn yet";
             return false;
         }
-        // GL rows run bottom-up, PNG rows top-down; the alpha channel is dropped.
-        std::vector<uint8_t> rgb(size_t(frameW_) * size_t(frameH_) * 3);
-        for (int y = 0; y < frameH_; ++y) {
-            const uint8_t* s = src + size_t(frameH_ - 1 - y) * row;
-            uint8_t* d = rgb.data() + size_t(y) * size_t(frameW_) * 3;
-            for (int x = 0; x < frameW_; ++x, s += 4, d += 3) std::memcpy(d, s, 3);
-        }
-        gl::UnmapBuffer(GL_PIXEL_PACK_BUFFER);
-        gl::BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
-        if (!stbi_write_png(path.c_str(), frameW_, frameH_, 3, rgb.data(), frameW_ * 3)) {
+        if (!stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3)) {
             error = "cannot write " + path;
             return false;
         }
@@ -168,9 +142,6 @@ private:
     WindowInput input_;
     Engine* engine_ = nullptr;  // set while events are polled
     double lastPoll_ = -1;
-    unsigned pbo_ = 0;
-    int frameW_ = 0, frameH_ = 0;
-    bool haveFrame_ = false;
     bool keepFrames_;
     int windowed_[4] = {0, 0, 1280, 720};  // x, y, width, height to return to from full screen
 };

@@ -1,36 +1,67 @@
 #pragma once
-// Draws one frame of an engine's running scene into the current GL context: the camera's
-// background, lit meshes, particle bursts and sprites, then every canvas's UI in hierarchy
-// order, then the fade cover. Reads the engine's model; never changes it.
+// Draws one frame of an engine's running scene into the current GL context: a shadow map from
+// the key light, the lit meshes with their looks into a 4x multisampled frame, the net, the
+// effects (particle bursts, the fire ball's flames, the swipe trail), then every canvas's UI in
+// hierarchy order and the fade cover, and resolves the frame onto the window. Reads the
+// engine's model; never changes it. The last frame stays in the renderer until the next one,
+// so a screenshot reads it back only when asked.
 #include <array>
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Vec.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/Font.h"
+#include "platform/window/NetSim.h"
 
 namespace swish {
 
 class Engine;
 class Camera;
 class SceneObject;
+class MeshRenderer;
+class Text;
 
-// The scene's light. What the mesh shader computes for a surface of colour `c` and unit
-// normal `n` (facing the viewer).
+// The scene's light, and what the mesh shader computes for a plain surface of authored (sRGB)
+// colour `c` with unit normal `n` facing the viewer from `distance` units, fully lit and
+// nowhere near the screen's edge. Tests compare pixels against it.
 namespace lighting {
-inline const Vec3 kToLight = Vec3{-0.4f, 0.8f, -0.45f}.normalized();
-inline constexpr float kDiffuse = 0.7f;
-inline constexpr float kSkyAmbient = 0.45f;
-inline constexpr float kGroundAmbient = 0.25f;
-inline Color lit(Color c, Vec3 n) {
-    float ambient = mathf::lerpUnclamped(kGroundAmbient, kSkyAmbient, 0.5f + 0.5f * n.y);
-    float k = ambient + kDiffuse * std::max(dot(n, kToLight), 0.0f);
-    return {mathf::clamp01(c.r * k), mathf::clamp01(c.g * k), mathf::clamp01(c.b * k), c.a};
+inline const Vec3 kToLight = Vec3{-0.3f, 0.85f, -0.42f}.normalized();  // above, in front of the player
+inline constexpr Vec3 kLightColor{1.55f, 1.42f, 1.25f};                // warm overhead floods
+inline constexpr Vec3 kSky{0.20f, 0.25f, 0.38f};                       // cool from the roof
+inline constexpr Vec3 kGround{0.30f, 0.19f, 0.10f};                    // warm bounce off the maple
+inline constexpr Vec3 kFog{0.018f, 0.024f, 0.055f};                    // the dark around the court
+inline constexpr float kFogStart = 14, kFogDensity = 0.035f;
+inline constexpr float kExposure = 1.6f;
+inline constexpr float kPlainGloss = 0.25f, kPlainShininess = 24;
+
+inline float toLinear(float c) { return std::pow(c, 2.2f); }
+inline float toSrgb(float c) { return std::pow(mathf::clamp01(c), 1 / 2.2f); }
+
+inline Color lit(Color c, Vec3 n, Vec3 toViewer, float distance) {
+    const float sun = std::max(dot(n, kToLight), 0.0f), up = 0.5f + 0.5f * n.y;
+    const Vec3 h = (kToLight + toViewer).normalized();
+    const float spec = std::pow(std::max(dot(n, h), 0.0f), kPlainShininess) * (kPlainShininess + 8) / 25 * 0.06f *
+                       kPlainGloss * (sun > 0 ? 1.0f : 0.0f);
+    const float fog = 1 - std::exp(-std::max(distance - kFogStart, 0.0f) * kFogDensity);
+    auto channel = [&](float albedo, float sky, float ground, float light, float fogC) {
+        float v = toLinear(albedo) * (ground + (sky - ground) * up + light * sun) + light * spec;
+        v = v + (fogC - v) * fog;
+        return toSrgb(1 - std::exp(-v * kExposure));
+    };
+    return {channel(c.r, kSky.x, kGround.x, kLightColor.x, kFog.x), channel(c.g, kSky.y, kGround.y, kLightColor.y, kFog.y),
+            channel(c.b, kSky.z, kGround.z, kLightColor.z, kFog.z), c.a};
 }
 }  // namespace lighting
 
+// The faces the UI draws with: "display" for titles and big numbers, the text face for the
+// rest, DejaVu when either is missing.
+inline constexpr const char* kDisplayFontPath = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf";
+inline constexpr const char* kTextFontPath = "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf";
 inline constexpr const char* kUiFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class Renderer {
@@ -41,9 +72,12 @@ public:
     Renderer& operator=(const Renderer&) = delete;
 
     // Needs a current context with the GL entry points loaded. A missing font is not fatal
-    // (labels are then not drawn); `warning` says so.
+    // (labels are then not drawn, or drawn in the fallback face); `warning` says so.
     bool init(std::string& error, std::string& warning);
+    // Draws into the renderer's own frame and resolves it onto the bound window framebuffer.
     void draw(Engine& engine, int width, int height, Color cover);
+    // The last drawn frame as RGB rows top-down; false before the first frame.
+    bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
 
 private:
     struct Mesh {
@@ -52,6 +86,8 @@ private:
     };
     struct BatchVertex {
         float x, y, z, u, v, r, g, b, a;
+        float sx = 0, sy = 0, hx = 0, hy = 0;  // shape: point from its centre, half size
+        float radius = 0, soft = 0;            // corner radius, soft edge (0: no shape)
     };
     // A 2D affine map from a widget's local rectangle space to screen pixels.
     struct Affine {
@@ -59,30 +95,98 @@ private:
         Vec3 operator()(float lx, float ly) const {
             return {origin.x + x.x * lx + y.x * ly, origin.y + x.y * lx + y.y * ly, 0};
         }
+        float scale() const { return std::sqrt(std::fabs(x.x * y.y - x.y * y.x)); }
+    };
+    enum class Blend { Alpha, Additive };
+    struct DrawItem {
+        const MeshRenderer* mr;
+        float depth;
+    };
+    struct Trail {
+        std::vector<Vec3> points;
+        std::vector<float> times;
+        uint64_t seen = 0;
+        void add(Vec3 p, float t, float minStep);
+        void expire(float now, float life);
+    };
+    struct Mover {
+        Vec3 last{};
+        Vec3 velocity{};
+        bool seen = false;
     };
     static Affine screenFrame(const RectTransform& rt, const Canvas& canvas);
 
-    void drawMeshes(Engine& e, const Camera& cam, const float viewProj[16]);
-    void drawEffects(Engine& e, const Camera& cam, const float viewProj[16]);
+    bool ensureFrame(int width, int height);
+    void gatherBalls(Engine& e);
+    void drawShadowMap(Engine& e);
+    void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, int width, int height);
+    void drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, float dt);
+    void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
+    void drawSwipe(Engine& e, int width, int height);
     void drawUi(Engine& e, int width, int height);
     void drawWidgets(SceneObject& o);
+    void drawText(const Affine& f, const Rect& r, const Text& t, float alpha);
     void drawSlider(const Affine& f, const Rect& r, float t, float alpha);
-    void drawRadialFill(const Affine& f, const Rect& r, float amount, Color c);
+    void drawRadialFill(const Affine& f, const Rect& r, float amount, Color c, float radius);
 
     void triangle(Vec3 a, Vec3 b, Vec3 c, Color col);
     void quad(Vec3 bl, Vec3 br, Vec3 tr, Vec3 tl, Color col);
+    void sprite(Vec3 centre, Vec3 right, Vec3 up, Color col);  // a glow quad
+    void ribbon(const std::vector<Vec3>& pts, const std::vector<float>& widths, const std::vector<Color>& cols,
+                Vec3 toViewer, bool screen);
     void rect(const Affine& f, const Rect& r, Color col);
-    void glyph(const Affine& f, const GlyphQuad& q, Color col);
-    void flush(const float matrix[16]);
+    // A rounded rectangle `r` (corner `radius`, edge blurred over `soft`) drawn on the part `clip`.
+    void shape(const Affine& f, const Rect& r, const Rect& clip, float radius, float soft, Color col);
+    void glyph(const Affine& f, const GlyphQuad& q, Vec2 offset, Color col);
+    void useTexture(unsigned texture);
+    void flush(const float matrix[16], Blend blend = Blend::Alpha);
 
     std::array<Mesh, 5> meshes_{};
-    unsigned meshProgram_ = 0, batchProgram_ = 0;
-    unsigned batchVao_ = 0, batchVbo_ = 0, atlas_ = 0;
-    int uModel_ = -1, uViewProj_ = -1, uNormal_ = -1, uColor_ = -1, uEye_ = -1, uLight_ = -1, uSky_ = -1,
-        uGround_ = -1, uMatrix_ = -1, uAtlas_ = -1;
-    Font font_;
+    unsigned shadowProgram_ = 0, batchProgram_ = 0;
+    unsigned batchVao_ = 0, batchVbo_ = 0;
+    unsigned woodTex_ = 0, grainTex_ = 0, glowTex_ = 0;
+    unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
+    unsigned shadowFbo_ = 0, shadowTex_ = 0;
+    unsigned boundTexture_ = 0;
+    int frameW_ = 0, frameH_ = 0, samples_ = 0;
+    bool haveFrame_ = false;
+    struct MeshProgram {
+        unsigned id = 0;
+        int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
+            toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
+            dim = -1, court = -1, balls = -1, shadowMap = -1, wood = -1, grain = -1;
+    };
+    std::array<MeshProgram, 8> looks_{};  // one program per look, see shaders::Look
+    int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
+
+    struct Face {
+        Font font;
+        unsigned texture = 0;
+    };
+    std::array<Face, 3> faces_{};  // display, text, fallback
+    const Face* face(const std::string& name) const;
+
+    Mat4 lightViewProj_{};
+    std::array<float, 24> balls_{};
+    std::vector<const SceneObject*> fireBalls_;
+    std::vector<NetBall> netBalls_;
+    struct Net {
+        NetSim sim;
+        uint64_t seen = 0;
+    };
+    std::unordered_map<int32_t, Net> nets_;
+    uint64_t drawCount_ = 0;
+    std::unordered_map<int32_t, Mover> movers_;
+    std::unordered_map<int32_t, Trail> flames_;
+    Trail swipe_;
+    bool swipeLive_ = false;
+    float dim_ = 1;
+    double lastTime_ = -1;
+
+    float uiMatrix_[16] = {};
     std::vector<BatchVertex> batch_;
     std::vector<GlyphQuad> glyphs_;
+    std::vector<DrawItem> items_;
 };
 
 }  // namespace swish

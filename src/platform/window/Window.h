@@ -16,8 +16,8 @@ struct WindowConfig {
     int width = 1280;
     int height = 720;
     std::string title = "Swish";
-    // Read every drawn frame back so that saveScreenshot can write it (only for --screenshot:
-    // the read-back costs a copy of the frame).
+    // Let saveScreenshot write the last frame (for --screenshot). The renderer keeps its frame
+    // until the next one, so only the screenshot itself reads it back.
     bool keepFrames = false;
 };
 

@@ -1,0 +1,141 @@
+// Frame time of the game scene in a real window (run it under Xvfb with Mesa's software
+// renderer: LIBGL_ALWAYS_SOFTWARE=1 xvfb-run -a -s "-screen 0 1920x1080x24" bench_frame), with
+// the built-in player shooting so balls, shadows, the net, bursts and the HUD are all drawn.
+// Reports the median and 95th percentile of present-to-present times, and the time from the
+// start of the process to the first frame on the screen (window, GL, shaders, generated
+// textures, fonts, sounds, the scene). Targets: 1280x720 median under 8 ms, start under 150 ms.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <vector>
+
+#include "app/Runner.h"
+#include "platform/runtime/Engine.h"
+#include "platform/window/Window.h"
+
+namespace swish {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+const Clock::time_point g_processStart = Clock::now();  // static initialisation: before main()
+
+// CPU time of the whole process, every thread (the software renderer draws on many).
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
+double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
+
+// The window front end as main() builds it, timing each present.
+class TimedWindow final : public FrontEnd {
+public:
+    std::vector<double> frames;  // ms between presents
+    std::vector<double> cpu;     // process CPU ms between presents
+    double firstFrame = -1;      // ms from `started` to the first present
+    Clock::time_point started = Clock::now();
+
+    bool open(const RunOptions& o, std::string& error) override {
+        WindowConfig cfg;
+        cfg.width = o.width;
+        cfg.height = o.height;
+        window_ = Window::open(cfg, error);
+        return window_ != nullptr;
+    }
+    void attach(Engine& engine, std::ostream&) override {
+        engine.setDrawHook([this, &engine] { window_->draw(engine); });
+    }
+    bool shouldClose() const override { return window_->shouldClose(); }
+    float poll(Engine& engine) override {
+        const float dt = static_cast<float>(window_->pollEvents(engine));
+        engine.setScreenSize(window_->framebufferSize());
+        return dt;
+    }
+    void present() override {
+        window_->present();
+        const Clock::time_point now = Clock::now();
+        if (firstFrame < 0) firstFrame = std::chrono::duration<double, std::milli>(now - started).count();
+        else frames.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+        const double c = processCpuMs();
+        if (lastCpu_ >= 0) cpu.push_back(c - lastCpu_);
+        lastCpu_ = c;
+        last_ = now;
+    }
+    bool screenshot(const std::string&, std::string&) override { return true; }
+
+private:
+    std::unique_ptr<Window> window_;
+    Clock::time_point last_;
+    double lastCpu_ = -1;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+// SWISH_BENCH_FRAMES shortens a run while tuning.
+int frameCount() {
+    const char* n = std::getenv("SWISH_BENCH_FRAMES");
+    return n ? std::max(40, std::atoi(n)) : 600;
+}
+
+RunOptions gameRun(int width, int height, int frames) {
+    RunOptions o;
+    o.scene = "game";
+    o.width = width;
+    o.height = height;
+    o.frames = frames;
+    o.autoplay = true;
+    o.skill = 1;
+    o.seed = 3;
+    o.assets = SWISH_SOURCE_ASSETS;
+    o.settings = "";  // kept in memory
+    return o;
+}
+
+// First in the file, so it runs first: the process is as cold as a player's.
+void BM_StartToFirstFrame(benchmark::State& state) {
+    for (auto _ : state) {
+        TimedWindow w;
+        w.started = g_processStart;
+        if (runGame(gameRun(1280, 720, 1), std::cerr, &w) != 0 || w.firstFrame < 0)
+            return state.SkipWithError("no window (run under xvfb-run)");
+        state.counters["first_frame_ms"] = w.firstFrame;
+        state.counters["process_ms"] = msSince(g_processStart);
+    }
+}
+BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_GameFrame(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    for (auto _ : state) {
+        TimedWindow w;
+        if (runGame(gameRun(width, height, frameCount()), std::cerr, &w) != 0 || w.frames.empty())
+            return state.SkipWithError("no window (run under xvfb-run)");
+        // The first frames warm caches and compile shader variants; the steady state counts.
+        std::vector<double> steady(w.frames.begin() + std::min<ptrdiff_t>(30, ptrdiff_t(w.frames.size()) / 2),
+                                   w.frames.end());
+        state.counters["median_ms"] = percentile(steady, 0.5);
+        state.counters["p95_ms"] = percentile(steady, 0.95);
+        // What a frame costs across all threads: on a loaded machine the wall times above
+        // include waiting for cores, this does not.
+        std::vector<double> cpu(w.cpu.begin() + std::min<ptrdiff_t>(30, ptrdiff_t(w.cpu.size()) / 2), w.cpu.end());
+        state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
+        state.counters["frames"] = double(steady.size());
+        state.counters["first_frame_ms"] = w.firstFrame;
+    }
+}
+BENCHMARK(BM_GameFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace swish
+
+BENCHMARK_MAIN();
