@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Swish builds and tests with, only those missing.
+# Installs the Debian packages Swish builds and tests with, only those missing
+# (--web: also what the web build needs; --test: everything the tests need).
 # Uses sudo when not run as root.
 set -euo pipefail
 
@@ -9,12 +10,19 @@ packages=(
   libglfw3-dev libgl-dev libopenal-dev libstb-dev fonts-dejavu-core fonts-bebas-neue fonts-inter
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-if [[ "${1:-}" == "--test" ]]; then
-  # The window tests run on Mesa's software renderer under a virtual X server.
-  packages+=(xvfb xauth libgl1-mesa-dri)
-  # The fuzz harnesses (scripts/fuzz.sh) need clang and its libFuzzer runtime.
-  packages+=(clang libclang-rt-dev)
-fi
+web=(emscripten nodejs python3 python3-fonttools brotli dpkg-dev)
+case "${1:-}" in
+  --test)
+    # The window tests run on Mesa's software renderer under a virtual X server.
+    packages+=(xvfb xauth libgl1-mesa-dri)
+    # The fuzz harnesses (scripts/fuzz.sh) need clang and its libFuzzer runtime.
+    packages+=(clang libclang-rt-dev)
+    # The web build is tested in headless Chromium, driven from Node.
+    packages+=("${web[@]}" chromium)
+    command -v npm >/dev/null || packages+=(npm)
+    ;;
+  --web) packages+=("${web[@]}") ;;  # emscripten, Node for its optimiser, the font subsetter
+esac
 
 missing=()
 for p in "${packages[@]}"; do

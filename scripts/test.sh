@@ -38,4 +38,13 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   run sanitize -DCMAKE_BUILD_TYPE=Debug -DSWISH_SANITIZE=ON -DSWISH_BENCH=OFF
 echo "== fuzz harnesses, a few seconds each"
 scripts/fuzz.sh 8 || status=1
+
+# The web build (once, at -Os) in headless Chromium under phone emulation, and against Node.
+echo "== web build"
+if scripts/web.sh; then
+  echo "== web tests"
+  (cd tests/web && npm ci --no-audit --no-fund --loglevel=error && node --test) || status=1
+else
+  status=1
+fi
 exit $status

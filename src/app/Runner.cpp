@@ -5,8 +5,6 @@
 #include <ostream>
 
 #include "app/Autoplay.h"
-#include "app/InputScript.h"
-#include "app/TraceWriter.h"
 #include "game/GameTypes.h"
 #include "game/Sounds.h"
 #include "platform/audio/AudioSystem.h"
@@ -25,109 +23,138 @@ uint64_t clockSeed() {
 
 }  // namespace
 
-int runGame(const RunOptions& o, std::ostream& err, FrontEnd* frontEnd) {
+GameRun::GameRun(const RunOptions& o, std::ostream& err, FrontEnd* window)
+    : o_(o), err_(err), window_(o.headless ? nullptr : window) {}
+
+GameRun::~GameRun() = default;
+
+bool GameRun::fail(int code) {
+    exit_ = code;
+    return false;
+}
+
+bool GameRun::start() {
     std::string e;
-    TraceWriter trace;
-    if (!o.trace.empty() && !trace.open(o.trace, e)) {
-        err << "swish: --trace: " << e << "\n";
-        return kExitUsage;
+    if (!o_.trace.empty() && !trace_.open(o_.trace, e)) {
+        err_ << "swish: --trace: " << e << "\n";
+        return fail(kExitUsage);
     }
-    InputScript script;
-    const bool scripted = !o.input.empty();
-    if (scripted && !InputScript::load(o.input, script, e)) {
-        err << "swish: " << e << "\n";
-        return kExitData;
+    if (!o_.input.empty() && !InputScript::load(o_.input, script_, e)) {
+        err_ << "swish: " << e << "\n";
+        return fail(kExitData);
     }
-    InputRecorder recorder;
-    const bool recording = !o.record.empty();
-    if (recording && !recorder.open(o.record, e)) {
-        err << "swish: --record: " << e << "\n";
-        return kExitUsage;
+    if (!o_.record.empty() && !recorder_.open(o_.record, e)) {
+        err_ << "swish: --record: " << e << "\n";
+        return fail(kExitUsage);
     }
 
-    FrontEnd* window = o.headless ? nullptr : frontEnd;
-    if (!o.headless) {
-        if (!window) {
-            err << "swish: this build has no window front end (no display support); run with --headless\n";
-            return kExitNoDisplay;
+    if (!o_.headless) {
+        if (!window_) {
+            err_ << "swish: this build has no window front end (no display support); run with --headless\n";
+            return fail(kExitNoDisplay);
         }
-        if (!window->open(o, e)) {
-            err << "swish: cannot open a window (" << e << "); without a display, run with --headless\n";
-            return kExitNoDisplay;
+        if (!window_->open(o_, e)) {
+            err_ << "swish: cannot open a window (" << e << "); without a display, run with --headless\n";
+            return fail(kExitNoDisplay);
         }
     }
 
     EngineConfig cfg;
-    cfg.seed = o.seed ? *o.seed : (o.headless ? 1 : clockSeed());
-    cfg.screenSize = Vec2(float(o.width), float(o.height));
-    cfg.settingsPath = o.settings;
-    Engine engine(cfg);
+    cfg.seed = o_.seed ? *o_.seed : (o_.headless ? 1 : clockSeed());
+    cfg.screenSize = Vec2(float(o_.width), float(o_.height));
+    cfg.settingsPath = o_.settings;
+    engine_ = std::make_unique<Engine>(cfg);
+    Engine& engine = *engine_;
     registerGameComponents(engine.registry());
     addGameSounds(engine.audio());
-    if (trace.isOpen()) trace.attach(engine);
+    if (trace_.isOpen()) trace_.attach(engine);
 
-    if (window) window->attach(engine, err);
+    if (window_) window_->attach(engine, err_);
 
     SceneManager& scenes = engine.scenes();
-    scenes.setAssetsDir(o.assets);
+    scenes.setAssetsDir(o_.assets);
     if (scenes.failed()) {
-        err << "swish: " << scenes.error() << "\n";
-        return kExitData;
+        err_ << "swish: " << scenes.error() << "\n";
+        return fail(kExitData);
     }
-    if (scenes.buildIndexOf(o.scene) < 0) {
-        err << "swish: --scene: no scene named '" << o.scene << "' in the build list (" << o.assets
-            << "/scenes/index.json)\n";
-        return kExitUsage;
+    if (scenes.buildIndexOf(o_.scene) < 0) {
+        err_ << "swish: --scene: no scene named '" << o_.scene << "' in the build list (" << o_.assets
+             << "/scenes/index.json)\n";
+        return fail(kExitUsage);
     }
-    scenes.setOverrides(o.sets);
-    if (!scenes.checkOverrides() || !scenes.loadNow(o.scene)) {
-        err << "swish: " << scenes.error() << "\n";
-        return kExitData;
+    scenes.setOverrides(o_.sets);
+    if (!scenes.checkOverrides() || !scenes.loadNow(o_.scene)) {
+        err_ << "swish: " << scenes.error() << "\n";
+        return fail(kExitData);
     }
 
-    std::unique_ptr<FrameDriver> autoplay = o.autoplay ? makeAutoplay(o.skill, cfg.seed) : nullptr;
-    ScriptPlayer player(script);
-    FrameRequest req;
-    req.dt = o.dt;
-    int64_t frames = 0;
-    auto timeIsUp = [&] {
-        return (o.frames && frames >= *o.frames) ||
-               (o.seconds && engine.time().realtimeAsDouble() >= *o.seconds - 1e-9);
-    };
-    while (!timeIsUp()) {
-        const int64_t frame = engine.time().frameCount();
-        float dt = req.dt;
-        if (window) {
-            dt = window->poll(engine);
-            if (window->shouldClose()) break;
-        }
-        if (scripted && !player.feed(engine, frame, req, e)) {
-            err << "swish: " << e << "\n";
-            return kExitData;
-        }
-        if (o.headless || req.dtSet) dt = req.dt;  // a recorded run replays at its frame times
-        if (autoplay) autoplay->beforeFrame(engine);
-        engine.step(dt);
-        ++frames;
-        if (recording) recorder.frame(engine, frame, dt);
-        if (!o.tracePose.empty()) tracePoses(engine, o.tracePose);
-        if (scenes.failed()) {
-            err << "swish: " << scenes.error() << "\n";
-            return kExitData;
-        }
-        if (window) window->present();
-        if (req.quit) break;
+    autoplay_ = o_.autoplay ? makeAutoplay(o_.skill, cfg.seed) : nullptr;
+    player_ = std::make_unique<ScriptPlayer>(script_);
+    req_.dt = o_.dt;
+    return true;
+}
+
+bool GameRun::frame() {
+    if (over_ || exit_) return false;
+    Engine& engine = *engine_;
+    const bool timeIsUp = (o_.frames && frames_ >= *o_.frames) ||
+                          (o_.seconds && engine.time().realtimeAsDouble() >= *o_.seconds - 1e-9);
+    if (timeIsUp) {
+        over_ = true;
+        return false;
     }
-    if (recording) recorder.finish(frames - 1);
-    traceEnd(engine, frames);
+    const int64_t frame = engine.time().frameCount();
+    float dt = req_.dt;
+    if (window_) {
+        dt = window_->poll(engine);
+        if (window_->shouldClose()) {
+            over_ = true;
+            return false;
+        }
+    }
+    std::string e;
+    if (!o_.input.empty() && !player_->feed(engine, frame, req_, e)) {
+        err_ << "swish: " << e << "\n";
+        return fail(kExitData);
+    }
+    if (o_.headless || req_.dtSet) dt = req_.dt;  // a recorded run replays at its frame times
+    if (autoplay_) autoplay_->beforeFrame(engine);
+    engine.step(dt);
+    ++frames_;
+    if (!o_.record.empty()) recorder_.frame(engine, frame, dt);
+    if (!o_.tracePose.empty()) tracePoses(engine, o_.tracePose);
+    if (engine.scenes().failed()) {
+        err_ << "swish: " << engine.scenes().error() << "\n";
+        return fail(kExitData);
+    }
+    if (window_) window_->present();
+    if (req_.quit) over_ = true;
+    return !over_;
+}
+
+int GameRun::finish() {
+    if (exit_) return *exit_;
+    Engine& engine = *engine_;
+    if (!o_.record.empty()) recorder_.finish(frames_ - 1);
+    traceEnd(engine, frames_);
     engine.trace().setSink({});  // `end` stays the last line, whatever tearing down logs
-    trace.flush();
+    trace_.flush();
 
-    if (window && !o.screenshot.empty() && !window->screenshot(o.screenshot, e)) {
-        err << "swish: --screenshot: " << e << "\n";
-        return kExitUsage;
+    std::string e;
+    if (window_ && !o_.screenshot.empty() && !window_->screenshot(o_.screenshot, e)) {
+        err_ << "swish: --screenshot: " << e << "\n";
+        return *(exit_ = kExitUsage);
     }
-    return kExitOk;
+    return *(exit_ = kExitOk);
+}
+
+int runGame(const RunOptions& options, std::ostream& err, FrontEnd* window) {
+    GameRun run(options, err, window);
+    if (!run.start()) return run.exitCode();
+    while (run.frame()) {
+    }
+    if (run.failed()) return run.exitCode();
+    return run.finish();
 }
 
 }  // namespace swish

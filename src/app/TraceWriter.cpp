@@ -1,6 +1,6 @@
 #include "app/TraceWriter.h"
 
-#include <charconv>
+#include "platform/math/Mathf.h"
 #include <cstdlib>
 
 #include "platform/runtime/Engine.h"
@@ -41,12 +41,7 @@ void TraceWriter::flush() {
 
 namespace {
 // The double that prints as the float's shortest decimal (0.1, not 0.10000000149011612).
-double shortest(float v) {
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf - 1, v);
-    *res.ptr = '\0';
-    return std::strtod(buf, nullptr);
-}
+double shortest(float v) { return mathf::roundTripDouble(v); }
 }  // namespace
 
 void tracePoses(Engine& engine, const std::vector<std::string>& names) {

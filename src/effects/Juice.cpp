@@ -83,7 +83,7 @@ std::string Juice::registerAs(const EngineObject& target, std::string_view opera
     return mJuiceObjects.add(target, operation);
 }
 
-std::string Juice::RegisterObject(Ref<EngineObject> aObject, std::source_location aCaller) {
+std::string Juice::RegisterObject(Ref<EngineObject> aObject, SourceLocation aCaller) {
     EngineObject* o = aObject.get();
     if (!o) return {};  // nothing to key it by
     return registerAs(*o, functionName(aCaller.function_name()));

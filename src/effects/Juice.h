@@ -50,7 +50,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <source_location>
+#include "platform/core/SourceLocation.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -97,7 +97,7 @@ public:
     // --- registry ---
     // Registers under the name of the calling function.
     std::string RegisterObject(Ref<EngineObject> aObject,
-                               std::source_location aCaller = std::source_location::current());
+                               SourceLocation aCaller = SourceLocation::current());
     // The same under a name given explicitly (what every effect operation does with its own).
     std::string RegisterObjectAs(Ref<EngineObject> aObject, std::string_view aOperation);
     bool ObjectRegistered(Ref<EngineObject> aObject, std::string_view aJuiceID);

@@ -1,20 +1,96 @@
 #include "platform/math/Mathf.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
+#include <version>
 
 namespace swish::mathf {
 
+namespace {
+
+bool special(float v, std::string& out) {
+    if (std::isnan(v)) out = "NaN";
+    else if (std::isinf(v)) out = v > 0 ? "Infinity" : "-Infinity";
+    else if (v == 0) out = "0";
+    else return false;
+    return true;
+}
+
+void upperExponent(std::string& s) {
+    for (char& c : s)
+        if (c == 'e') c = 'E';
+}
+
+// The shortest decimal that reads back as `v`: `digits` significant digits as one integer, and
+// the power of ten of its last digit. The correctly rounded n-digit decimal can miss the float's
+// rounding interval where that interval is lopsided (at a power of two) while a neighbour one
+// unit in the last digit away hits it, so both neighbours are tried too.
+struct Decimal {
+    long long mantissa;
+    int digits, exponent;
+};
+Decimal shortestDecimal(float v) {
+    char buf[48];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, double(std::fabs(v)));
+        long long mantissa = 0;
+        const char* p = buf;
+        for (; *p != 'e'; ++p)
+            if (*p != '.') mantissa = mantissa * 10 + (*p - '0');
+        const int exponent = std::atoi(p + 1) - (digits - 1);
+        for (long long m : {mantissa, mantissa - 1, mantissa + 1}) {
+            std::snprintf(buf, sizeof buf, "%llde%d", m, exponent);
+            if (m > 0 && std::strtof(buf, nullptr) == std::fabs(v)) {
+                const int n = int(std::to_string(m).size());  // a carry (9.99 -> 10.0) adds one
+                return {m, n, exponent};
+            }
+        }
+    }
+    return {0, 0, 0};  // unreachable: nine digits always read back
+}
+
+}  // namespace
+
+namespace printf_path {
+
 std::string toString(float v) {
-    if (std::isnan(v)) return "NaN";
-    if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
-    if (v == 0) return "0";
+    std::string s;
+    if (special(v, s)) return s;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.7g", double(v));  // what to_chars' general format mimics
+    s = buf;
+    upperExponent(s);
+    return s;
+}
+
+double roundTripDouble(float v) {
+    if (!std::isfinite(v) || v == 0) return v;
+    const Decimal d = shortestDecimal(v);
+    // to_chars prints whichever of fixed and exponent notation is shorter. Fixed notation of a
+    // whole number needs every digit before the point, so there it writes the float's exact
+    // digits (67108872, not the shortest 67108870): the value is then the float itself.
+    const int lead = d.exponent + d.digits - 1;  // power of ten of the first digit
+    const int fixedChars = lead + 1, expChars = d.digits + (d.digits > 1 ? 1 : 0) + 4;
+    if (d.exponent > 0 && fixedChars <= expChars) return v;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%llde%d", v < 0 ? "-" : "", d.mantissa, d.exponent);
+    const double r = std::strtod(buf, nullptr);
+    return static_cast<float>(r) == v ? r : static_cast<double>(v);
+}
+
+}  // namespace printf_path
+
+#if defined(__cpp_lib_to_chars)
+
+std::string toString(float v) {
+    std::string s;
+    if (special(v, s)) return s;
     // %G-style general format at seven digits; to_chars is locale-free and drops trailing zeros.
     char buf[32];
     auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
-    std::string s(buf, res.ptr);
-    for (char& c : s)
-        if (c == 'e') c = 'E';
+    s.assign(buf, res.ptr);
+    upperExponent(s);
     return s;
 }
 
@@ -26,5 +102,12 @@ double roundTripDouble(float v) {
     const double d = std::strtod(buf, nullptr);
     return static_cast<float>(d) == v ? d : static_cast<double>(v);
 }
+
+#else
+
+std::string toString(float v) { return printf_path::toString(v); }
+double roundTripDouble(float v) { return printf_path::roundTripDouble(v); }
+
+#endif
 
 }  // namespace swish::mathf

@@ -56,4 +56,12 @@ std::string toString(float v);
 // JSON written from floats; it converts back to the same float.
 double roundTripDouble(float v);
 
+// The same two results built with printf-style formatting, for standard libraries without
+// floating-point to_chars (emscripten's libc++), where the functions above use these. Native
+// builds keep to_chars and hold these to it in tests.
+namespace printf_path {
+std::string toString(float v);
+double roundTripDouble(float v);
+}  // namespace printf_path
+
 }  // namespace swish::mathf

@@ -8,7 +8,7 @@
 //       co_await WaitSeconds{3.0f};
 //       panel->setActive(false);
 //   }
-#include <coroutine>
+#include "platform/runtime/Coroutine.h"
 #include <exception>
 #include <utility>
 
@@ -26,14 +26,14 @@ public:
     struct promise_type {
         WaitRequest wait;
         Sequence get_return_object() {
-            return Sequence{std::coroutine_handle<promise_type>::from_promise(*this)};
+            return Sequence{co::coroutine_handle<promise_type>::from_promise(*this)};
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { std::terminate(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Sequence() = default;
     explicit Sequence(Handle h) : h_(h) {}

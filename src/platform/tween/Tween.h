@@ -9,6 +9,8 @@
 // when the object is deactivated or destroyed; on an inactive object a call does nothing. A
 // time of 0 puts the object at the end at once. Loops never end: Loop starts each cycle over,
 // PingPong runs every other cycle backwards (a shake starts over every cycle either way).
+#include <cstdint>
+
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
 

@@ -1,5 +1,13 @@
 #include "platform/window/GlFunctions.h"
 
+#ifdef __EMSCRIPTEN__
+
+namespace swish::gl {
+bool load(std::string&) { return true; }  // WebGL calls are linked directly
+}  // namespace swish::gl
+
+#else
+
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
@@ -22,3 +30,5 @@ bool load(std::string& error) {
 }
 
 }  // namespace swish::gl
+
+#endif

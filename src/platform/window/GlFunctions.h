@@ -1,9 +1,14 @@
 #pragma once
-// The OpenGL 3.3 core entry points the renderer uses (all of them also in OpenGL ES 3.0), loaded through GLFW once a context is
-// current. No loader library: the list below is all we call.
+// The OpenGL 3.3 core entry points the renderer uses (all of them also in OpenGL ES 3.0), loaded
+// through GLFW once a context is current. No loader library: the list below is all we call. On
+// the web the same names are WebGL 2 calls that the toolchain links directly.
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <GL/glcorearb.h>
+#endif
 
 #define SWISH_GL_FUNCTIONS(X)                                      \
     X(PFNGLGETSTRINGPROC, GetString)                               \
@@ -80,7 +85,11 @@
 
 namespace swish::gl {
 
+#ifdef __EMSCRIPTEN__
+#define SWISH_GL_DECLARE(type, name) inline constexpr auto* name = &::gl##name;
+#else
 #define SWISH_GL_DECLARE(type, name) extern type name;
+#endif
 SWISH_GL_FUNCTIONS(SWISH_GL_DECLARE)
 #undef SWISH_GL_DECLARE
 

@@ -20,6 +20,9 @@ void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 // Without a device OpenAL and the ALSA library it opens print their own errors before ours; the
 // one message a player needs is the game's. A player who asks for OpenAL's log gets both.
 void quietSoundLibraries() {
+#ifdef __EMSCRIPTEN__
+    return;  // the browser's OpenAL is Web Audio: no library of its own to quiet, no dlopen
+#endif
     if (std::getenv("ALSOFT_LOGLEVEL")) return;
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);  // read when the library starts
     // The handler is set on the copy of ALSA that OpenAL will open; without ALSA there is

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "platform/math/Mathf.h"
 
@@ -59,7 +63,10 @@ struct TextCase {
 
 class FloatText : public ::testing::TestWithParam<TextCase> {};
 
-TEST_P(FloatText, IsTheGeneralFormWithSevenDigits) { EXPECT_EQ(mathf::toString(GetParam().v), GetParam().text); }
+TEST_P(FloatText, IsTheGeneralFormWithSevenDigits) {
+    EXPECT_EQ(mathf::toString(GetParam().v), GetParam().text);
+    EXPECT_EQ(mathf::printf_path::toString(GetParam().v), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Values, FloatText,
@@ -79,6 +86,27 @@ TEST(Mathf, RoundTripDoubleShowsTheFloatsDigitsAndReadsBack) {
     for (float v : {0.1f, 1.0f / 3, 1.17549435e-38f, 1e-45f, 3.4028235e38f, -123.456f, 16777217.0f, 0.0f})
         EXPECT_EQ(static_cast<float>(mathf::roundTripDouble(v)), v) << v;
     EXPECT_TRUE(std::isinf(mathf::roundTripDouble(std::numeric_limits<float>::infinity())));
+}
+
+// The web build formats floats without to_chars; its texts must be the native ones. Powers of
+// two (lopsided rounding intervals), their neighbours, subnormals and scattered bit patterns.
+TEST(Mathf, PrintfPathGivesTheSameTextsAsToChars) {
+    std::vector<float> values;
+    for (int e = -149; e <= 127; ++e) {
+        const float p = std::ldexp(1.0f, e);
+        values.insert(values.end(), {p, std::nextafter(p, 0.0f), std::nextafter(p, std::numeric_limits<float>::infinity()), -p});
+    }
+    uint32_t bits = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        float v;
+        std::memcpy(&v, &bits, sizeof v);
+        if (std::isfinite(v)) values.push_back(v);
+    }
+    for (float v : values) {
+        ASSERT_EQ(mathf::printf_path::roundTripDouble(v), mathf::roundTripDouble(v)) << v;
+        ASSERT_EQ(mathf::printf_path::toString(v), mathf::toString(v)) << v;
+    }
 }
 
 }  // namespace

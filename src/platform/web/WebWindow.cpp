@@ -1,0 +1,190 @@
+// The window front end in a browser: a WebGL 2 context on the page's canvas, which fills the
+// page and is sized to its CSS size times the device pixel ratio; touch and mouse as the primary
+// pointer, Escape and Home keys and page visibility, all from emscripten's HTML5 callbacks
+// (GLFW's emulation reports touches at a stale position). The renderer is the window's.
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/runtime/Engine.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/web/WebPointer.h"
+#include "platform/window/Renderer.h"
+#include "platform/window/Window.h"
+
+namespace swish {
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+std::vector<WebPointer::Touch> touchesOf(const EmscriptenTouchEvent& e) {
+    std::vector<WebPointer::Touch> out;
+    for (int i = 0; i < e.numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e.touches[i];
+        out.push_back({t.identifier, t.isChanged != 0, double(t.targetX), double(t.targetY)});
+    }
+    return out;
+}
+
+class WebWindow final : public Window {
+public:
+    ~WebWindow() override {
+        renderer_.reset();  // GL objects go while the context lives
+        if (context_) emscripten_webgl_destroy_context(context_);
+    }
+
+    bool init(std::string& error) {
+        EmscriptenWebGLContextAttributes attrs;
+        emscripten_webgl_init_context_attributes(&attrs);
+        attrs.majorVersion = 2;
+        attrs.minorVersion = 0;
+        // Multisampling is the renderer's: it resolves its frame into this buffer, which WebGL allows
+        // only into a single-sampled buffer of the same (RGBA) format.
+        attrs.alpha = EM_TRUE;
+        attrs.depth = EM_TRUE;
+        attrs.antialias = EM_FALSE;
+        attrs.premultipliedAlpha = EM_FALSE;
+        attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+        context_ = emscripten_webgl_create_context(kCanvas, &attrs);
+        if (context_ <= 0) {
+            error = "no WebGL 2 context on the page's canvas";
+            context_ = 0;
+            return false;
+        }
+        emscripten_webgl_make_context_current(context_);
+        resize();
+        renderer_ = std::make_unique<Renderer>();
+        std::string warning;
+        if (!renderer_->init(error, warning)) return false;
+        if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
+        listen();
+        return true;
+    }
+
+    bool shouldClose() const override { return false; }  // the page closes, not the game
+
+    double pollEvents(Engine& engine) override {
+        resize();
+        pointer_.deliver(engine.input());
+        for (Key k : keys_) engine.input().queueKey(k);
+        keys_.clear();
+        for (bool hidden : visibility_) engine.sendApplicationPause(hidden);
+        visibility_.clear();
+        engine.setScreenSize(framebufferSize());
+        const double now = emscripten_get_now() / 1000.0;
+        const double dt = lastPoll_ < 0 ? 0 : now - lastPoll_;
+        lastPoll_ = now;
+        return dt;
+    }
+
+    void draw(Engine& engine) override {
+        if (width_ <= 0 || height_ <= 0) return;
+        renderer_->draw(engine, width_, height_, engine.ui().fadeCover());
+    }
+
+    void present() override {}  // the browser shows the frame when the callback returns
+
+    bool saveScreenshot(const std::string&, std::string& error) override {
+        error = "a browser's WebGL gives no read-back of the frame; take the page's screenshot instead";
+        return false;
+    }
+
+    Vec2 framebufferSize() const override { return {float(width_), float(height_)}; }
+
+private:
+    // Follows the canvas's CSS size times the device pixel ratio.
+    void resize() {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+        const double ratio = emscripten_get_device_pixel_ratio();
+        const int w = int(std::lround(cssW * ratio)), h = int(std::lround(cssH * ratio));
+        if (w != width_ || h != height_) {
+            emscripten_set_canvas_element_size(kCanvas, w, h);
+            width_ = w;
+            height_ = h;
+        }
+        pointer_.setCanvas(cssH, ratio);
+    }
+
+    void listen() {
+        auto touch = [](int type, const EmscriptenTouchEvent* e, void* self) -> EM_BOOL {
+            WebPointer& p = static_cast<WebWindow*>(self)->pointer_;
+            const auto touches = touchesOf(*e);
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) p.touchStart(touches);
+            else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) p.touchMove(touches);
+            else p.touchEnd(touches);
+            return EM_TRUE;  // no scrolling, zooming or emulated mouse events
+        };
+        emscripten_set_touchstart_callback(kCanvas, this, EM_FALSE, touch);
+        emscripten_set_touchmove_callback(kCanvas, this, EM_FALSE, touch);
+        emscripten_set_touchend_callback(kCanvas, this, EM_FALSE, touch);
+        emscripten_set_touchcancel_callback(kCanvas, this, EM_FALSE, touch);
+
+        // Presses on the canvas; moves and releases anywhere, so a drag may leave it.
+        emscripten_set_mousedown_callback(kCanvas, this, EM_FALSE,
+                                          [](int, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
+                                              static_cast<WebWindow*>(self)->pointer_.mouseDown(
+                                                  e->button, double(e->targetX), double(e->targetY));
+                                              return EM_TRUE;
+                                          });
+        emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
+                                          [](int, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
+                                              auto* me = static_cast<WebWindow*>(self);
+                                              me->pointer_.mouseMove(me->canvasX(*e), me->canvasY(*e));
+                                              return EM_FALSE;
+                                          });
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
+                                        [](int, const EmscriptenMouseEvent* e, void* self) -> EM_BOOL {
+                                            auto* me = static_cast<WebWindow*>(self);
+                                            me->pointer_.mouseUp(e->button, me->canvasX(*e), me->canvasY(*e));
+                                            return EM_FALSE;
+                                        });
+
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE,
+                                        [](int, const EmscriptenKeyboardEvent* e, void* self) -> EM_BOOL {
+                                            if (e->repeat) return EM_FALSE;
+                                            auto* me = static_cast<WebWindow*>(self);
+                                            if (std::strcmp(e->key, "Escape") == 0) me->keys_.push_back(Key::Escape);
+                                            else if (std::strcmp(e->key, "Home") == 0) me->keys_.push_back(Key::Home);
+                                            else return EM_FALSE;
+                                            return EM_TRUE;
+                                        });
+
+        emscripten_set_visibilitychange_callback(
+            this, EM_FALSE, [](int, const EmscriptenVisibilityChangeEvent* e, void* self) -> EM_BOOL {
+                static_cast<WebWindow*>(self)->visibility_.push_back(e->hidden != 0);
+                // A hidden page gets no more animation frames: run one now, so that the game
+                // hears of the pause before it is frozen, not when it comes back.
+                if (e->hidden) EM_ASM({ if (Module['_swish_frame_now']) Module['_swish_frame_now'](); });
+                return EM_FALSE;
+            });
+    }
+
+    // Window-wide mouse events carry page coordinates; the canvas fills the page from its corner.
+    double canvasX(const EmscriptenMouseEvent& e) const { return double(e.clientX) - canvasLeft(); }
+    double canvasY(const EmscriptenMouseEvent& e) const { return double(e.clientY) - canvasTop(); }
+    static double canvasLeft() { return EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().left; }); }
+    static double canvasTop() { return EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().top; }); }
+
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+    std::unique_ptr<Renderer> renderer_;
+    WebPointer pointer_;
+    std::vector<Key> keys_;
+    std::vector<bool> visibility_;
+    int width_ = 0, height_ = 0;
+    double lastPoll_ = -1;
+};
+
+}  // namespace
+
+std::unique_ptr<Window> Window::open(const WindowConfig&, std::string& error) {
+    auto w = std::make_unique<WebWindow>();
+    if (!w->init(error)) return nullptr;
+    return w;
+}
+
+}  // namespace swish

@@ -1,0 +1,55 @@
+// One autoplayed minute of the web build gives the same trace under Node and in the browser,
+// and the best score it writes is there after a reload.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+import { after, before, test } from 'node:test';
+
+import { dist, launch, portrait, serve, traceOf } from './harness.js';
+
+const run = { autoplay: '1', seed: '3', seconds: '60' };
+
+let server, url, browser, close;
+before(async () => {
+  ({ server, url } = await serve());
+  ({ browser, close } = await launch());
+});
+after(async () => {
+  await close();
+  server.close();
+});
+
+function nodeTrace() {
+  // Node 20's fetch cannot read a local .wasm file; the module then reads it from disk.
+  const out = execFileSync('node', ['--no-experimental-fetch', join(dist, 'swish.js'), '--headless', '--autoplay',
+    '--seed', run.seed, '--seconds', run.seconds, '--trace', '-', '--settings', '/settings/settings.json', '--assets', '/assets'],
+  { cwd: dist, encoding: 'utf8', maxBuffer: 64 << 20 });  // the data file is found beside it
+  return out.split('\n').filter((l) => l.startsWith('{'));
+}
+
+test('an autoplayed minute traces the same under Node and in the browser; its best score survives a reload', async () => {
+  const expected = nodeTrace();
+  assert.ok(expected.some((l) => l.includes('"ev":"spawn"')), 'the built-in player shot');
+  assert.ok(expected.at(-1).includes('"ev":"end"'));
+
+  const context = await browser.createBrowserContext();  // storage of its own: a first visit
+  const page = await context.newPage();
+  await page.emulate({ viewport: portrait, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
+  await page.goto(`${url}?headless=1&trace=1&autoplay=${run.autoplay}&seed=${run.seed}&seconds=${run.seconds}`);
+  await page.waitForFunction(() => window.Module && Module.swishExitCode !== undefined, { timeout: 120000 });
+  assert.equal(await page.evaluate(() => Module.swishExitCode), 0);
+  const actual = await page.evaluate(() => Module.swishTrace.slice());
+  assert.equal(actual.length, expected.length, 'as many trace lines');
+  for (let i = 0; i < expected.length; ++i) assert.equal(actual[i], expected[i], `trace line ${i + 1}`);
+
+  // The run raised the best score; the settings reached IndexedDB, and a reload shows them.
+  const best = Math.max(...expected.map((l) => JSON.parse(l)).filter((e) => e.ev === 'settings' && e.key === 'Best').map((e) => e.v));
+  assert.ok(best > 0, 'the minute scored');
+  await page.waitForFunction(() => Module.swishStorageSaves > 0, { timeout: 10000 });
+  await page.goto(`${url}?trace=1`);
+  // The menu's best-score label counts up to the stored best.
+  await page.waitForFunction((b) => window.Module && Module.swishTrace && Module.swishTrace.some(
+    (l) => l.includes('"obj":"BestValue"') && l.includes(`"text":"${b}"`)), { timeout: 60000 }, best);
+  assert.equal((await traceOf(page)).find((e) => e.ev === 'scene').name, 'menu');
+  await context.close();
+});
