@@ -43,6 +43,21 @@ bool GameRun::start() {
         err_ << "swish: " << e << "\n";
         return fail(kExitData);
     }
+    // A script may stop the clock for a frame (a recorded run starts with `0 dt 0`), but if it
+    // leaves it stopped, real time never reaches --seconds and the run would never end.
+    if (o_.seconds && !o_.frames) {
+        const ScriptEvent* lastDt = nullptr;
+        bool quits = false;
+        for (const ScriptEvent& ev : script_.events()) {
+            if (ev.verb == ScriptEvent::Verb::Dt) lastDt = &ev;
+            if (ev.verb == ScriptEvent::Verb::Quit) quits = true;
+        }
+        if (lastDt && lastDt->value == 0 && !quits) {
+            err_ << "swish: " << script_.file() << ":" << lastDt->line
+                 << ": dt 0 is the script's last frame time, so --seconds would never be reached\n";
+            return fail(kExitData);
+        }
+    }
     if (!o_.record.empty() && !recorder_.open(o_.record, e)) {
         err_ << "swish: --record: " << e << "\n";
         return fail(kExitUsage);

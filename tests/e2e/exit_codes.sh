@@ -55,6 +55,12 @@ done
 expect 2 "--dt: expected a number of seconds, at least 0.0001" "${run[@]}" --dt 1e-45 --seconds 1
 printf '0 dt 1e-40\n' >"$tmp/tiny.txt"
 expect 3 "$tmp/tiny.txt:1: dt needs a frame time" "${run[@]}" --input "$tmp/tiny.txt" --seconds 1
+# The clock may stop for a frame, but a script that leaves it stopped could never reach --seconds.
+printf '0 dt 0\n5 dt 0.02\n9 dt 0\n' >"$tmp/stopped.txt"
+expect 3 "$tmp/stopped.txt:3: dt 0 is the script's last frame time" "${run[@]}" --input "$tmp/stopped.txt" --seconds 1
+expect 0 "" "${run[@]}" --input "$tmp/stopped.txt" --seconds 1 --frames 20
+printf '0 dt 0\n5 dt 0.02\n' >"$tmp/restarted.txt"
+expect 0 "" "${run[@]}" --input "$tmp/restarted.txt" --seconds 1
 
 # Bad scene files name the file, the JSON path (or line and column) and the problem.
 mkdir -p "$tmp/bad/scenes"
