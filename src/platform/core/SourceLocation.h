@@ -1,8 +1,13 @@
 #pragma once
-// std::source_location under one name. Emscripten's older libc++ lacks it; there clang's
-// builtins give the same facts (the function's bare name rather than its whole signature).
+// std::source_location under one name. Emscripten's older libc++ and clang 14 with libstdc++
+// lack it; there clang's builtins give the same facts (the function's bare name rather than
+// its whole signature).
 #if __has_include(<source_location>)
 #include <source_location>
+#endif
+// libstdc++ ships the header but defines the class only for compilers with the builtin it
+// needs (clang 14 has none), so the feature macro decides, not the header.
+#if defined(__cpp_lib_source_location)
 namespace swish {
 using SourceLocation = std::source_location;
 }  // namespace swish
