@@ -19,6 +19,9 @@ WorkerPool::~WorkerPool() {
 }
 
 unsigned WorkerPool::sizeForMachine(unsigned cap) {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return 0;  // the web build has no threads: the calling thread does every aim
+#endif
     const unsigned cores = std::thread::hardware_concurrency();
     return std::min(cap, cores > 1 ? cores - 1 : 0u);
 }

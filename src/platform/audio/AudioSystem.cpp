@@ -56,6 +56,9 @@ void AudioSystem::setOutput(std::unique_ptr<AudioOutput> out) {
     output_ = std::move(out);
     stopWarming();
     if (!output_) return;
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    return;  // no threads in the web build: each clip is made when it first plays
+#endif
     std::vector<const AudioClip*> clips;
     for (auto& c : clips_) clips.push_back(c.get());
     warm_ = std::thread([this, clips = std::move(clips)] {
