@@ -24,6 +24,7 @@ constexpr int kShadowSize = 1024;
 constexpr float kShadowHalf = 13;  // world units the shadow map covers either side of its centre
 constexpr int kWantSamples = 4;
 constexpr int kMaxBalls = 6;
+constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5;
 constexpr float kVignette = 0.55f;
 constexpr float kFlameLife = 0.42f;  // scaled seconds a flame puff lives
 constexpr float kSwipeLife = 0.22f;  // real seconds a swipe point lives
@@ -240,6 +241,13 @@ bool Renderer::init(std::string& error, std::string& warning) {
         p.shadowMap = at("uShadowMap");
         p.wood = at("uWood");
         p.grain = at("uGrain");
+        p.ballCount = at("uBallCount");
+        // Every sampler on its own unit, for good: WebGL rejects a draw while a program's
+        // shadow sampler still points at a unit holding a colour texture.
+        gl::UseProgram(p.id);
+        gl::Uniform1i(p.wood, kWoodUnit);
+        gl::Uniform1i(p.grain, kGrainUnit);
+        gl::Uniform1i(p.shadowMap, kShadowUnit);
     }
     GLuint shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, error);
     GLuint batch = shadow ? link(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
@@ -253,6 +261,9 @@ bool Renderer::init(std::string& error, std::string& warning) {
     uShadowLight_ = gl::GetUniformLocation(shadow, "uLightViewProj");
     uMatrix_ = gl::GetUniformLocation(batch, "uMatrix");
     uAtlas_ = gl::GetUniformLocation(batch, "uAtlas");
+    gl::UseProgram(batch);
+    gl::Uniform1i(uAtlas_, 0);
+    gl::UseProgram(0);
 
     // The unit shapes, uploaded once.
     for (int i = 0; i < int(meshes_.size()); ++i) {
@@ -493,6 +504,7 @@ void Renderer::gatherBalls(Engine& e) {
             ++n;
         }
     }
+    ballCount_ = n;
 }
 
 void Renderer::drawShadowMap(Engine& e) {
@@ -553,15 +565,13 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, in
         gl::Uniform1f(p.time, float(e.time().realtimeAsDouble()));
         gl::Uniform1f(p.dim, dim_);
         gl::Uniform4fv(p.balls, kMaxBalls, balls_.data());
-        gl::Uniform1i(p.wood, 3);
-        gl::Uniform1i(p.grain, 4);
-        gl::Uniform1i(p.shadowMap, 5);
+        gl::Uniform1i(p.ballCount, ballCount_);
     }
-    gl::ActiveTexture(GL_TEXTURE3);
+    gl::ActiveTexture(GL_TEXTURE0 + kWoodUnit);
     gl::BindTexture(GL_TEXTURE_2D, woodTex_);
-    gl::ActiveTexture(GL_TEXTURE4);
+    gl::ActiveTexture(GL_TEXTURE0 + kGrainUnit);
     gl::BindTexture(GL_TEXTURE_2D, grainTex_);
-    gl::ActiveTexture(GL_TEXTURE5);
+    gl::ActiveTexture(GL_TEXTURE0 + kShadowUnit);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::ActiveTexture(GL_TEXTURE0);
 
@@ -1012,7 +1022,6 @@ void Renderer::flush(const float matrix[16], Blend blend) {
     if (batch_.empty()) return;
     gl::UseProgram(batchProgram_);
     gl::UniformMatrix4fv(uMatrix_, 1, GL_FALSE, matrix);
-    gl::Uniform1i(uAtlas_, 0);
     if (blend == Blend::Additive) gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
     gl::BindVertexArray(batchVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);

@@ -154,7 +154,7 @@ private:
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
             toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
-            dim = -1, court = -1, balls = -1, shadowMap = -1, wood = -1, grain = -1;
+            dim = -1, court = -1, balls = -1, ballCount = -1, shadowMap = -1, wood = -1, grain = -1;
     };
     std::array<MeshProgram, 8> looks_{};  // one program per look, see shaders::Look
     int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
@@ -168,6 +168,7 @@ private:
 
     Mat4 lightViewProj_{};
     std::array<float, 24> balls_{};
+    int ballCount_ = 0;  // the first this many of balls_ are in use
     std::vector<const SceneObject*> fireBalls_;
     std::vector<NetBall> netBalls_;
     struct Net {

@@ -62,7 +62,8 @@ uniform vec3 uViewport;    // 1/width, 1/height, vignette strength
 uniform float uTime;
 uniform float uDim;        // the arena's lights, dimmed during the slow-motion fire ball
 uniform vec4 uCourt;       // basket centre x, z on the floor; baseline z; three-point radius
-uniform vec4 uBalls[6];    // xyz centre, w radius (0: unused): soft contact shadows
+uniform vec4 uBalls[6];    // xyz centre, w radius: soft contact shadows
+uniform int uBallCount;    // how many of uBalls are in use
 uniform highp sampler2DShadow uShadowMap;
 uniform sampler2D uWood;
 uniform sampler2D uGrain;
@@ -89,12 +90,15 @@ float shadowAt(vec3 n) {
 // How much of the sky a floor point loses to the balls above it.
 float contactShadow() {
     float open = 1.0;
+    // Bounded by a uniform, so the rasteriser stops at the last ball in play instead of
+    // running all six; x^1.5 as x*sqrt(x), far cheaper than pow on a software rasteriser.
     for (int i = 0; i < 6; ++i) {
-        if (uBalls[i].w <= 0.0) continue;
+        if (i >= uBallCount) break;
         vec3 d = uBalls[i].xyz - vWorld;
         float h = max(d.y, 0.0);
         float r2 = uBalls[i].w * uBalls[i].w;
-        open *= 1.0 - clamp(1.6 * r2 * h / pow(dot(d, d) + 0.05, 1.5), 0.0, 0.85);
+        float q = dot(d, d) + 0.05;
+        open *= 1.0 - clamp(1.6 * r2 * h / (q * sqrt(q)), 0.0, 0.85);
     }
     return open;
 }
