@@ -7,20 +7,10 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh --test
 
 jobs=$(nproc)
-xvfb_pid=""
+source scripts/xvfb.sh
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
-if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 90 120); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-      Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      break
-    fi
-  done
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${DISPLAY#:} ]] && break; sleep 0.1; done
-fi
+start_xvfb 90
 export LIBGL_ALWAYS_SOFTWARE=1
 
 status=0
