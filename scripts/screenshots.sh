@@ -10,21 +10,11 @@ if [[ ! -x "$swish" ]]; then
   cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
   cmake --build build/release --target swish
 fi
-xvfb_pid=""
+source scripts/xvfb.sh
 tmp=$(mktemp -d)
 cleanup() { [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$tmp"; }
 trap cleanup EXIT
-if [[ -z "${DISPLAY:-}" ]]; then
-  for n in $(seq 130 160); do
-    if [[ ! -e /tmp/.X11-unix/X$n && ! -e /tmp/.X$n-lock ]]; then
-      Xvfb ":$n" -screen 0 1920x1440x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-      xvfb_pid=$!
-      export DISPLAY=":$n"
-      break
-    fi
-  done
-  for _ in $(seq 50); do [[ -e /tmp/.X11-unix/X${DISPLAY#:} ]] && break; sleep 0.1; done
-fi
+start_xvfb 130
 export LIBGL_ALWAYS_SOFTWARE=1 ALSOFT_DRIVERS=null
 out=docs/img
 mkdir -p "$out"
@@ -45,7 +35,7 @@ shot menu 60 "" --scene menu
 # A swipe from the resting ball: the ball a few frames into its flight.
 shot match 42 "30 down 640 160\n31 move 640 220\n33 move 650 420\n35 up 655 560\n" --scene game
 # The built-in player's first goal, a few frames after the ball went through.
-shot goal 116 "" --scene game --autoplay
+shot goal 131 "" --scene game --autoplay
 shot bonus 716 "" --scene game --autoplay "${short[@]}"
 shot options 80 "40 key escape\n" --scene game
 shot portrait 60 "" --scene game --size 720x1280
