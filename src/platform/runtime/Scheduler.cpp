@@ -1,6 +1,8 @@
 #include "platform/runtime/Scheduler.h"
 
 #include <algorithm>
+#include <cassert>
+#include <utility>
 
 #include "platform/runtime/Component.h"
 #include "platform/runtime/Engine.h"
@@ -12,44 +14,93 @@ namespace {
 // Waits end when the clock is within this of their due time: a 3 s wait at 1/60 s frames ends
 // on frame 180, not 181, despite rounding in the sum of frame times.
 constexpr double kDueSlack = 1e-6;
+// How many entries ahead a pass asks for a suspended frame: each resume touches a frame no
+// other resume does, and a few in flight hide most of the wait for memory.
+constexpr size_t kPrefetchAhead = 4;
 }  // namespace
 
 Scheduler::~Scheduler() { clear(); }
 
+void Scheduler::WaitList::push(Entry e) {
+    const uint64_t order = e.h.promise().filing.order;
+    if (order < maxOrder) sorted = false;
+    else maxOrder = order;
+    entries.push_back(e);
+}
+
+void Scheduler::destroy(Sequence::Handle h) {
+    h.destroy();
+    --live_;
+}
+
+template <class Pred>
+void Scheduler::stopWhere(Pred pred) {
+    // The lists are settled before any frame goes: a frame's destructors may start or stop
+    // sequences. Frames go in start order, as they were started.
+    std::vector<std::pair<uint64_t, Sequence::Handle>> doomed;
+    doomed.swap(doomed_);
+    auto doom = [&](const Entry& e) { doomed.emplace_back(e.h.promise().filing.order, e.h); };
+    for (WaitList& l : lists_) {
+        if (l.passes == 0) {
+            std::erase_if(l.entries, [&](const Entry& e) { return pred(e) ? (doom(e), true) : false; });
+            if (l.entries.empty()) l.maxOrder = 0;
+            continue;
+        }
+        // A pass is working through this list by index: leave a hole for it to skip.
+        for (Entry& e : l.entries)
+            if (e.h && pred(e)) {
+                doom(e);
+                e.h = {};
+                l.holes = true;
+            }
+    }
+    // A sequence that is running right now (it deactivated its own object) is destroyed once
+    // it suspends; destroying a running coroutine frame would be undefined.
+    for (const Entry& r : running_)
+        if (pred(r)) r.h.promise().filing.stopped = true;
+    live_ -= doomed.size();
+    std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& d : doomed) d.second.destroy();
+    doomed.clear();
+    if (doomed.capacity() > doomed_.capacity()) doomed.swap(doomed_);
+}
+
 void Scheduler::clear() {
-    for (auto& e : seqs_)
-        if (e.h) e.h.destroy();
-    seqs_.clear();
+    stopWhere([](const Entry&) { return true; });
     invokes_.clear();
     dirty_ = false;
 }
 
-void Scheduler::file(Entry& e) {
-    e.wait = e.h.promise().wait;
-    e.h.promise().wait = {};
+Scheduler::ListId Scheduler::file(Sequence::Handle h) {
+    Sequence::promise_type& p = h.promise();
+    SequenceFiling& f = p.filing;
+    f.kind = p.wait.kind;
     // Between frames counts as the end of the frame just run, so that a sequence started from
     // outside (the runner, a test) and waiting for the next frame resumes in the coming one.
-    e.frame = time_.inFrame() ? time_.frameCount() : time_.frameCount() - 1;
-    e.filedPhase = phase_;
-    switch (e.wait.kind) {
-        case WaitKind::ScaledSeconds: e.due = time_.timeAsDouble() + e.wait.seconds; break;
-        case WaitKind::RealSeconds: e.due = time_.realtimeAsDouble() + e.wait.seconds; break;
-        default: e.due = 0; break;
+    f.frame = time_.inFrame() ? time_.frameCount() : time_.frameCount() - 1;
+    switch (f.kind) {
+        case WaitKind::ScaledSeconds: f.due = time_.timeAsDouble() + p.wait.seconds; break;
+        case WaitKind::RealSeconds: f.due = time_.realtimeAsDouble() + p.wait.seconds; break;
+        default: f.due = 0; break;
+    }
+    p.wait = {};
+    // A wait of no known kind lands in the frame's list, whose pass never ends it.
+    switch (f.kind) {
+        case WaitKind::FixedStep: return kFixedStep;
+        case WaitKind::EndOfFrame: return kEndOfFrame;
+        default: return kInFrame;
     }
 }
 
-void Scheduler::run(Entry& e) {
-    running_.push_back(&e);
+bool Scheduler::run(Entry e) {
+    running_.push_back(e);
     e.h.resume();
     running_.pop_back();
-    if (e.h.done() || e.dead) {
-        e.h.destroy();
-        e.h = {};
-        e.dead = true;
-        dirty_ = true;
-    } else {
-        file(e);
+    if (e.h.done() || e.h.promise().filing.stopped) {
+        destroy(e.h);
+        return false;
     }
+    return true;
 }
 
 void Scheduler::start(Component& owner, Sequence seq) {
@@ -59,35 +110,18 @@ void Scheduler::start(Component& owner, Sequence seq) {
         owner.engine().log().warning("sequence not started: '" + owner.name() + "' is inactive");
         return;  // `seq` destroys the unstarted frame
     }
-    Sequence::Handle h = seq.release();
-    ++depth_;  // no sweeping while an index into seqs_ is held
-    seqs_.push_back(Entry{Ref<Component>(owner), &owner, h, {}, 0, 0, nextOrder_++, false, 0});
-    // Resume through a local copy: the sequence may start others, growing the vector.
-    size_t idx = seqs_.size() - 1;
-    Entry tmp = std::move(seqs_[idx]);
-    seqs_[idx].h = {};
-    seqs_[idx].dead = true;
-    run(tmp);
-    if (!tmp.dead) seqs_[idx] = std::move(tmp);
-    --depth_;
+    const Entry e{seq.release(), &owner};
+    SequenceFiling& f = e.h.promise().filing;
+    f.owner = Ref<Component>(owner);
+    f.order = nextOrder_++;
+    ++live_;
+    if (run(e)) lists_[file(e.h)].push(e);
     sweepIfIdle();
 }
 
 void Scheduler::stopFor(const Component& owner) {
-    bool found = false;
-    for (auto& e : seqs_) {
-        if (e.ownerKey != &owner || e.dead) continue;
-        if (e.h) e.h.destroy();
-        e.h = {};
-        e.dead = true;
-        found = true;
-    }
-    dirty_ |= found;
-    // A sequence that is running right now (it deactivated its own object) is destroyed once
-    // it suspends; destroying a running coroutine frame would be undefined.
-    for (Entry* r : running_)
-        if (r->ownerKey == &owner) r->dead = true;
-    if (found) sweepIfIdle();
+    if (live_ == 0) return;
+    stopWhere([&](const Entry& e) { return e.ownerKey == &owner; });
 }
 
 void Scheduler::invoke(Component& owner, std::string method, float delay) {
@@ -106,47 +140,68 @@ void Scheduler::cancelInvokes(const Component& owner) {
 void Scheduler::sweepIfIdle() {
     if (depth_ > 0 || !dirty_) return;
     dirty_ = false;
-    seqs_.erase(std::remove_if(seqs_.begin(), seqs_.end(), [](const Entry& e) { return e.dead; }), seqs_.end());
     invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const Invoke& i) { return !i.ownerKey; }),
                    invokes_.end());
 }
 
-template <class Pred>
-void Scheduler::resumeWhere(Pred pred) {
-    ++phase_;
-    ++depth_;
-    const uint64_t phase = phase_;
-    // Entries started or refiled during this pass carry this phase and wait for a later one.
-    for (size_t i = 0; i < seqs_.size(); ++i) {
-        if (seqs_[i].dead || seqs_[i].filedPhase >= phase) continue;
-        if (!seqs_[i].owner) {  // component destroyed without a stop
-            seqs_[i].h.destroy();
-            seqs_[i].h = {};
-            seqs_[i].dead = true;
-            dirty_ = true;
+template <class Due>
+void Scheduler::resume(ListId id, Due due) {
+    WaitList& l = lists_[id];
+    // Only the frame order starts passes, and never one inside another of the same moment.
+    assert(l.passes == 0 && "a pass started from within a pass of the same moment");
+    if (l.entries.empty() || l.passes > 0) return;
+    if (!l.sorted) {
+        std::sort(l.entries.begin(), l.entries.end(), [](const Entry& a, const Entry& b) {
+            return a.h.promise().filing.order < b.h.promise().filing.order;
+        });
+        l.sorted = true;
+    }
+    // The pass works through the list in place, by index: a resume may start sequences, which
+    // are appended past `n` and wait for a later pass, or stop some, which leaves holes.
+    ++l.passes;
+    std::vector<Entry>& v = l.entries;
+    const size_t n = v.size();
+    size_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(v[i + kPrefetchAhead].h.address());
+        const Entry e = v[i];
+        v[i].h = {};  // in flight: running_ holds it while it runs
+        if (!e.h) continue;
+        const SequenceFiling& f = e.h.promise().filing;
+        if (!f.owner) {  // component destroyed without a stop
+            destroy(e.h);
             continue;
         }
-        if (!pred(seqs_[i])) continue;
-        Entry tmp = std::move(seqs_[i]);
-        seqs_[i].h = {};
-        seqs_[i].dead = true;
-        run(tmp);
-        if (!tmp.dead) seqs_[i] = std::move(tmp);
+        if (due(f)) {
+            if (!run(e)) continue;
+            const ListId to = file(e.h);
+            if (to != id) {
+                lists_[to].push(e);
+                continue;
+            }
+        }
+        v[kept++] = e;  // still in start order
     }
-    --depth_;
-    sweepIfIdle();
+    --l.passes;
+    // What was filed into this list during the pass follows what it kept.
+    v.erase(v.begin() + static_cast<ptrdiff_t>(kept), v.begin() + static_cast<ptrdiff_t>(n));
+    if (l.holes) {
+        std::erase_if(v, [](const Entry& e) { return !e.h; });
+        l.holes = false;
+    }
+    if (v.empty()) l.maxOrder = 0;
 }
 
 void Scheduler::resumeFixedStep() {
-    resumeWhere([](const Entry& e) { return e.wait.kind == WaitKind::FixedStep; });
+    resume(kFixedStep, [](const SequenceFiling&) { return true; });
 }
 
 void Scheduler::resumeFrame() {
     const int64_t frame = time_.frameCount();
     const double now = time_.timeAsDouble(), real = time_.realtimeAsDouble();
-    resumeWhere([&](const Entry& e) {
+    resume(kInFrame, [&](const SequenceFiling& e) {
         if (e.frame >= frame) return false;
-        switch (e.wait.kind) {
+        switch (e.kind) {
             case WaitKind::NextFrame: return true;
             case WaitKind::ScaledSeconds: return now + kDueSlack >= e.due;
             case WaitKind::RealSeconds: return real + kDueSlack >= e.due;
@@ -185,7 +240,7 @@ void Scheduler::resumeFrame() {
 }
 
 void Scheduler::resumeEndOfFrame() {
-    resumeWhere([](const Entry& e) { return e.wait.kind == WaitKind::EndOfFrame; });
+    resume(kEndOfFrame, [](const SequenceFiling&) { return true; });
 }
 
 }  // namespace swish

@@ -2,7 +2,13 @@
 // Owns suspended timed sequences and pending delayed calls, and resumes them at their moment
 // of the frame order. A sequence or delayed call whose component is gone is dropped; a
 // sequence whose object was deactivated was already destroyed by stopFor().
+//
+// Waiting sequences are filed by the moment that can resume them (after a physics step, in
+// the frame, at its end), so a pass looks only at its own. A pass takes its whole list and
+// files what it resumes into a fresh one: a sequence started or refiled during a pass waits
+// for a later one. Within a pass sequences resume in the order they were started.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/core/Ref.h"
@@ -30,22 +36,25 @@ public:
     void resumeFrame();  // next-frame, scaled and real waits, then delayed calls
     void resumeEndOfFrame();
 
-    size_t liveSequences() const { return seqs_.size(); }
+    size_t liveSequences() const { return live_; }
     // Sequences and delayed calls scheduled so far (each new one counts, whatever became of it).
     uint64_t scheduledCount() const { return nextOrder_; }
     size_t pendingInvokes() const { return invokes_.size(); }
 
 private:
+    // A waiting sequence; the rest of what is known of it is in its frame (SequenceFiling).
     struct Entry {
-        Ref<Component> owner;
+        Sequence::Handle h;  // null: stopped during a pass, or moved on
         const Component* ownerKey;
-        Sequence::Handle h;
-        WaitRequest wait;
-        double due = 0;        // scaled or real time at which the wait ends
-        int64_t frame = 0;     // frame in which it suspended
-        uint64_t order = 0;    // start order, kept across resumes
-        bool dead = false;
-        uint64_t filedPhase = 0;
+    };
+    enum ListId { kFixedStep, kInFrame, kEndOfFrame, kListCount };
+    struct WaitList {
+        std::vector<Entry> entries;  // in start order unless `sorted` is false
+        uint64_t maxOrder = 0;
+        bool sorted = true;
+        int passes = 0;      // passes under way: stops leave holes instead of erasing
+        bool holes = false;  // some entry's handle is null
+        void push(Entry e);
     };
     struct Invoke {
         Ref<Component> owner;
@@ -55,21 +64,26 @@ private:
         uint64_t order;
         uint64_t filedPhase;
     };
-    void run(Entry& e);  // resume once and refile or finish
-    void file(Entry& e);
-    void sweepIfIdle();
+    bool run(Entry e);  // resumes once; false when it ended (and is destroyed)
+    ListId file(Sequence::Handle h);
+    void destroy(Sequence::Handle h);
     template <class Pred>
-    void resumeWhere(Pred pred);
+    void stopWhere(Pred pred);
+    void sweepIfIdle();
+    template <class Due>
+    void resume(ListId list, Due due);
 
     const Time& time_;
-    std::vector<Entry> seqs_;
+    WaitList lists_[kListCount];
+    std::vector<Entry> running_;  // innermost last
+    std::vector<std::pair<uint64_t, Sequence::Handle>> doomed_;  // storage for stopWhere
+    size_t live_ = 0;
     std::vector<Invoke> invokes_;
     std::vector<size_t> dueScratch_;
     uint64_t nextOrder_ = 0;
     uint64_t phase_ = 0;
     int depth_ = 0;
-    bool dirty_ = false;  // some entry is dead or cancelled and waits for a sweep
-    std::vector<Entry*> running_;
+    bool dirty_ = false;  // some delayed call is done or cancelled and waits for a sweep
 };
 
 }  // namespace swish

@@ -8,11 +8,16 @@
 //       co_await WaitSeconds{3.0f};
 //       panel->setActive(false);
 //   }
-#include "platform/runtime/Coroutine.h"
+#include <cstdint>
 #include <exception>
 #include <utility>
 
+#include "platform/core/Ref.h"
+#include "platform/runtime/Coroutine.h"
+
 namespace swish {
+
+class Component;
 
 enum class WaitKind { None, ScaledSeconds, RealSeconds, NextFrame, EndOfFrame, FixedStep };
 
@@ -21,10 +26,22 @@ struct WaitRequest {
     double seconds = 0;
 };
 
+// What the scheduler keeps of a started sequence. It lives in the sequence's own frame, which
+// every resume touches anyway, so the scheduler's lists stay small.
+struct SequenceFiling {
+    Ref<Component> owner;
+    uint64_t order = 0;   // start order, kept across resumes
+    int64_t frame = 0;    // frame in which it suspended
+    double due = 0;       // scaled or real time at which the wait ends
+    WaitKind kind = WaitKind::None;
+    bool stopped = false;  // stopped while running: destroyed once it suspends
+};
+
 class Sequence {
 public:
     struct promise_type {
         WaitRequest wait;
+        SequenceFiling filing;
         Sequence get_return_object() {
             return Sequence{co::coroutine_handle<promise_type>::from_promise(*this)};
         }
