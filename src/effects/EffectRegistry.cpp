@@ -1,34 +1,78 @@
 #include "effects/EffectRegistry.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 
 namespace swish {
 
 namespace {
-// Ids are short (an operation name and up to eleven digits): a plain loop beats a call of
-// memcmp for every running effect in every frame.
-bool sameId(const std::string& a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = a.size(); i-- > 0;)  // the digits differ first
-        if (a[i] != b[i]) return false;
-    return true;
-}
-auto findId(std::vector<std::string>& ids, std::string_view id) {
-    return std::find_if(ids.begin(), ids.end(), [&](const std::string& s) { return sameId(s, id); });
-}
+// An instance id as text: a minus sign for negative ids, then up to ten digits.
+struct IdDigits {
+    char text[12];
+    size_t size;
+    explicit IdDigits(int32_t id) : size(static_cast<size_t>(std::to_chars(text, text + sizeof text, id).ptr - text)) {}
+    std::string_view view() const { return {text, size}; }
+};
 }  // namespace
 
+// --- OpSet ----------------------------------------------------------------------------------
+
+bool EffectRegistry::OpSet::contains(Op op) const {
+    const uint32_t inl = std::min(size_, kInline);
+    for (uint32_t i = 0; i < inl; ++i)
+        if (first_[i] == op) return true;
+    return size_ > kInline && std::find(rest_.begin(), rest_.end(), op) != rest_.end();
+}
+
+void EffectRegistry::OpSet::insert(Op op) {
+    if (size_ < kInline) first_[size_] = op;
+    else rest_.push_back(op);
+    ++size_;
+}
+
+bool EffectRegistry::OpSet::erase(Op op) {
+    for (uint32_t i = 0; i < size_; ++i) {
+        if (at(i) != op) continue;
+        // The order of ids is nobody's business: the last one fills the gap.
+        at(i) = at(size_ - 1);
+        if (--size_ >= kInline) rest_.pop_back();
+        return true;
+    }
+    return false;
+}
+
+void EffectRegistry::OpSet::clear() {
+    size_ = 0;
+    rest_.clear();
+}
+
+// --- the registry ---------------------------------------------------------------------------
+
 std::string EffectRegistry::makeId(std::string_view operation, int32_t instanceId) {
-    char digits[12];
-    const auto end = std::to_chars(digits, digits + sizeof digits, instanceId).ptr;
+    const IdDigits digits(instanceId);
     std::string id;
-    id.reserve(operation.size() + static_cast<size_t>(end - digits));
-    id.append(operation).append(digits, end);
+    id.reserve(operation.size() + digits.size);
+    id.append(operation).append(digits.view());
     return id;
 }
 
-std::vector<std::string>* EffectRegistry::find(const EngineObject& o, bool create) {
+EffectRegistry::Op EffectRegistry::intern(std::string_view operation) {
+    auto it = ops_.find(operation);
+    if (it == ops_.end()) it = ops_.emplace(std::string(operation), static_cast<Op>(ops_.size())).first;
+    return it->second;
+}
+
+std::optional<EffectRegistry::Op> EffectRegistry::opOf(const EngineObject& obj, std::string_view id) const {
+    if (id.empty()) return kWholeEntry;
+    const IdDigits digits(obj.instanceId());
+    if (id.size() < digits.size || id.substr(id.size() - digits.size) != digits.view()) return std::nullopt;
+    const auto it = ops_.find(id.substr(0, id.size() - digits.size));
+    if (it == ops_.end()) return std::nullopt;
+    return it->second;
+}
+
+EffectRegistry::OpSet* EffectRegistry::find(const EngineObject& o, bool create) {
     if (!table_ && create) table_ = &o.objectTable();
     if (&o.objectTable() == table_) {
         const uint32_t slot = o.slot();
@@ -40,12 +84,12 @@ std::vector<std::string>* EffectRegistry::find(const EngineObject& o, bool creat
         if (e.generation != o.generation()) {
             // An entry left by a destroyed object of this slot: nothing can reach it any more.
             if (!create) return nullptr;
-            if (!e.ids.empty()) --entries_;
-            e.ids.clear();
+            if (!e.ops.empty()) --entries_;
+            e.ops.clear();
             e.generation = o.generation();
         }
-        if (e.ids.empty() && !create) return nullptr;
-        return &e.ids;
+        if (e.ops.empty() && !create) return nullptr;
+        return &e.ops;
     }
     const Key k{&o.objectTable(), o.slot(), o.generation()};
     if (!create) {
@@ -55,43 +99,49 @@ std::vector<std::string>* EffectRegistry::find(const EngineObject& o, bool creat
     return &others_[k];
 }
 
-void EffectRegistry::dropIfEmpty(const EngineObject& o, std::vector<std::string>& ids) {
-    if (!ids.empty()) return;
+void EffectRegistry::dropIfEmpty(const EngineObject& o, OpSet& ops) {
+    if (!ops.empty()) return;
     --entries_;
     if (&o.objectTable() != table_) others_.erase(Key{&o.objectTable(), o.slot(), o.generation()});
 }
 
-std::string EffectRegistry::add(const EngineObject& obj, std::string_view operation) {
+bool EffectRegistry::add(const EngineObject& obj, Op op) {
+    assert(op < ops_.size() && "add takes an interned operation");
     created_ = true;
-    std::string id = makeId(operation, obj.instanceId());
-    std::vector<std::string>& ids = *find(obj, true);
-    if (findId(ids, id) != ids.end()) return {};
-    if (ids.empty()) ++entries_;
-    ids.push_back(id);
-    return id;
+    OpSet& ops = *find(obj, true);
+    if (ops.contains(op)) return false;
+    if (ops.empty()) ++entries_;
+    ops.insert(op);
+    return true;
+}
+
+bool EffectRegistry::has(const EngineObject& obj, Op op) const {
+    const OpSet* ops = find(obj);
+    if (!ops || ops->empty()) return false;
+    return op == kWholeEntry || ops->contains(op);
+}
+
+bool EffectRegistry::remove(const EngineObject& obj, Op op) {
+    OpSet* ops = find(obj, false);
+    if (!ops || ops->empty()) return false;
+    const bool removed = op != kWholeEntry && ops->erase(op);
+    if (!removed) ops->clear();  // ends the registration of every effect on the object
+    dropIfEmpty(obj, *ops);
+    return removed;
+}
+
+std::string EffectRegistry::add(const EngineObject& obj, std::string_view operation) {
+    return add(obj, intern(operation)) ? makeId(operation, obj.instanceId()) : std::string();
 }
 
 bool EffectRegistry::has(const EngineObject& obj, std::string_view id) const {
-    const std::vector<std::string>* ids = find(obj);
-    if (!ids || ids->empty()) return false;
-    if (id.empty()) return true;
-    for (const std::string& s : *ids)
-        if (sameId(s, id)) return true;
-    return false;
+    const std::optional<Op> op = opOf(obj, id);
+    return op && has(obj, *op);
 }
 
 bool EffectRegistry::remove(const EngineObject& obj, std::string_view id) {
-    std::vector<std::string>* ids = find(obj, false);
-    if (!ids || ids->empty()) return false;
-    const auto at = id.empty() ? ids->end() : findId(*ids, id);
-    if (at == ids->end()) {
-        ids->clear();  // ends the registration of every effect on the object
-        dropIfEmpty(obj, *ids);
-        return false;
-    }
-    ids->erase(at);
-    dropIfEmpty(obj, *ids);
-    return true;
+    // An id that names nothing is not listed either: the whole entry goes.
+    return remove(obj, opOf(obj, id).value_or(kWholeEntry));
 }
 
 }  // namespace swish

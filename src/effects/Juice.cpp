@@ -24,6 +24,9 @@ std::string_view functionName(std::string_view signature) {
     const size_t cut = head.find_last_of(": *&");
     return cut == std::string_view::npos ? head : head.substr(cut + 1);
 }
+
+float clockOf(const Time& t, bool scaled) { return scaled ? t.time() : t.realtimeSinceStartup(); }
+float frameTimeOf(const Time& t, bool scaled) { return scaled ? t.deltaTime() : t.unscaledDeltaTime(); }
 }  // namespace
 
 Juice::Juice(SceneObject& o) : Component(o) { Instance = this; }
@@ -67,15 +70,9 @@ void Juice::update() {
     }
 }
 
-float Juice::clockNow(bool scaled) const {
-    const Time& t = engine().time();
-    return scaled ? t.time() : t.realtimeSinceStartup();
-}
+float Juice::clockNow(bool scaled) const { return clockOf(engine().time(), scaled); }
 
-float Juice::frameTime(bool scaled) const {
-    const Time& t = engine().time();
-    return scaled ? t.deltaTime() : t.unscaledDeltaTime();
-}
+float Juice::frameTime(bool scaled) const { return frameTimeOf(engine().time(), scaled); }
 
 // --- registry --------------------------------------------------------------------------
 
@@ -104,6 +101,12 @@ bool Juice::DeregisterObject(Ref<EngineObject> aObject, std::string_view aJuiceI
     if (!o) return false;
     mCallbacks.push_back(std::move(aCallback));
     return mJuiceObjects.remove(*o, aJuiceID);
+}
+
+bool Juice::deregister(const EngineObject* target, EffectRegistry::Op op, Callback callback) {
+    if (!target) return false;
+    mCallbacks.push_back(std::move(callback));
+    return mJuiceObjects.remove(*target, op);
 }
 
 // --- deferred callbacks ----------------------------------------------------------------
@@ -152,23 +155,24 @@ void Juice::play(Step step, EffectArgs a) {
             return;
         }
     }
-    std::string id = registerAs(*target, rules.name);
-    if (id.empty()) return;  // the same operation runs on this target already
+    const EffectRegistry::Op op = mJuiceObjects.intern(rules.name);
+    if (!mJuiceObjects.add(*target, op)) return;  // the same operation runs on this target already
     if constexpr (rules.startsAtEndOfFrame) {
         Ref<EngineObject> caller = rules.targetIsCaller ? Ref<EngineObject>(target) : Ref<EngineObject>();
-        NextFrame([this, step = std::move(step), id = std::move(id), a = std::move(a)]() mutable {
-            startSequence(runEffect(std::move(step), std::move(id), std::move(a)));
+        NextFrame([this, step = std::move(step), op, a = std::move(a)]() mutable {
+            startSequence(runEffect(std::move(step), op, std::move(a)));
         }, caller);
     } else {
-        startSequence(runEffect(std::move(step), std::move(id), std::move(a)));
+        startSequence(runEffect(std::move(step), op, std::move(a)));
     }
 }
 
 template <class Step>
-Sequence Juice::runEffect(Step step, std::string id, EffectArgs a) {
+Sequence Juice::runEffect(Step step, EffectRegistry::Op op, EffectArgs a) {
     constexpr EffectRules rules = Step::rules;
-    const std::string_view testId = rules.continuesOnAnyId ? std::string_view() : std::string_view(id);
-    const float startTime = clockNow(a.scaled);
+    const EffectRegistry::Op testOp = rules.continuesOnAnyId ? EffectRegistry::kWholeEntry : op;
+    const Time& clock = engine().time();
+    const float startTime = clockOf(clock, a.scaled);
     float progress = 0;
     float elapsed = 0;
     // A deferred start may find its target gone already.
@@ -177,17 +181,17 @@ Sequence Juice::runEffect(Step step, std::string id, EffectArgs a) {
             // The continue test; the target stays valid until the next wait.
             const EngineObject* target = step.key();
             if (!target) break;
-            if (!step.endless() && !(mJuiceObjects.has(*target, testId) && progress < 1 && step.goOn())) break;
+            if (!step.endless() && !(mJuiceObjects.has(*target, testOp) && progress < 1 && step.goOn())) break;
             StepState s{};
             if constexpr (rules.progress == Progress::Clock) {
-                float p = a.time > 0 ? (clockNow(a.scaled) - startTime) / a.time : 1.0f;
+                float p = a.time > 0 ? (clockOf(clock, a.scaled) - startTime) / a.time : 1.0f;
                 if (rules.clamped) p = mathf::clamp01(p);
                 progress = p;
                 if (rules.endsPastEnd && p > 1) break;
                 s = {p, a.curve.evaluate(p), 0};
             } else {
                 s = {0, 0, elapsed};
-                elapsed += frameTime(a.scaled);
+                elapsed += frameTimeOf(clock, a.scaled);
                 progress = a.time > 0 ? elapsed / a.time : 1.0f;
             }
             step.apply(s);
@@ -196,8 +200,7 @@ Sequence Juice::runEffect(Step step, std::string id, EffectArgs a) {
         }
         if (rules.writesEndAtFinish && step.key()) step.writeEnd();
     }
-    DeregisterObject(step.key(), rules.finishesOnWholeEntry ? std::string_view() : std::string_view(id),
-                     std::move(a.callback));
+    deregister(step.key(), rules.finishesOnWholeEntry ? EffectRegistry::kWholeEntry : op, std::move(a.callback));
 }
 
 // --- transform and layout --------------------------------------------------------------

@@ -165,11 +165,13 @@ private:
     static EffectArgs args(float time, Curve curve, Callback callback, bool scaled = true);
 
     std::string registerAs(const EngineObject& target, std::string_view operation);
+    // DeregisterObject with the id as its operation (or the whole entry).
+    bool deregister(const EngineObject* target, EffectRegistry::Op op, Callback callback);
     // Steps 1 to 3 of the common procedure, then the sequence below.
     template <class Step>
     void play(Step step, EffectArgs a);
     template <class Step>
-    Sequence runEffect(Step step, std::string id, EffectArgs a);
+    Sequence runEffect(Step step, EffectRegistry::Op op, EffectArgs a);
 
     Sequence CoDelay(float aTime, Callback aCallback, Ref<EngineObject> aCaller);
     Sequence CoNextFrame(Callback aCallback, Ref<EngineObject> aCaller);
