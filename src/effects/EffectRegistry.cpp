@@ -18,11 +18,8 @@ struct IdDigits {
 
 // --- OpSet ----------------------------------------------------------------------------------
 
-bool EffectRegistry::OpSet::contains(Op op) const {
-    const uint32_t inl = std::min(size_, kInline);
-    for (uint32_t i = 0; i < inl; ++i)
-        if (first_[i] == op) return true;
-    return size_ > kInline && std::find(rest_.begin(), rest_.end(), op) != rest_.end();
+bool EffectRegistry::OpSet::containsPastInline(Op op) const {
+    return std::find(rest_.begin(), rest_.end(), op) != rest_.end();
 }
 
 void EffectRegistry::OpSet::insert(Op op) {
@@ -72,26 +69,24 @@ std::optional<EffectRegistry::Op> EffectRegistry::opOf(const EngineObject& obj, 
     return it->second;
 }
 
-EffectRegistry::OpSet* EffectRegistry::find(const EngineObject& o, bool create) {
-    if (!table_ && create) table_ = &o.objectTable();
-    if (&o.objectTable() == table_) {
-        const uint32_t slot = o.slot();
-        if (slot >= bySlot_.size()) {
+EffectRegistry::OpSet* EffectRegistry::find(const Key& k, bool create) {
+    if (!table_ && create) table_ = k.table;
+    if (k.table == table_) {
+        if (k.slot >= bySlot_.size()) {
             if (!create) return nullptr;
-            bySlot_.resize(slot + 1);
+            bySlot_.resize(k.slot + 1);
         }
-        Entry& e = bySlot_[slot];
-        if (e.generation != o.generation()) {
+        Entry& e = bySlot_[k.slot];
+        if (e.generation != k.generation) {
             // An entry left by a destroyed object of this slot: nothing can reach it any more.
             if (!create) return nullptr;
             if (!e.ops.empty()) --entries_;
             e.ops.clear();
-            e.generation = o.generation();
+            e.generation = k.generation;
         }
         if (e.ops.empty() && !create) return nullptr;
         return &e.ops;
     }
-    const Key k{&o.objectTable(), o.slot(), o.generation()};
     if (!create) {
         auto it = others_.find(k);
         return it == others_.end() ? nullptr : &it->second;
@@ -99,34 +94,29 @@ EffectRegistry::OpSet* EffectRegistry::find(const EngineObject& o, bool create) 
     return &others_[k];
 }
 
-void EffectRegistry::dropIfEmpty(const EngineObject& o, OpSet& ops) {
+void EffectRegistry::dropIfEmpty(const Key& k, OpSet& ops) {
     if (!ops.empty()) return;
     --entries_;
-    if (&o.objectTable() != table_) others_.erase(Key{&o.objectTable(), o.slot(), o.generation()});
+    if (k.table != table_) others_.erase(k);
 }
 
 bool EffectRegistry::add(const EngineObject& obj, Op op) {
     assert(op < ops_.size() && "add takes an interned operation");
     created_ = true;
-    OpSet& ops = *find(obj, true);
+    OpSet& ops = *find(keyOf(obj), true);
     if (ops.contains(op)) return false;
     if (ops.empty()) ++entries_;
     ops.insert(op);
     return true;
 }
 
-bool EffectRegistry::has(const EngineObject& obj, Op op) const {
-    const OpSet* ops = find(obj);
-    if (!ops || ops->empty()) return false;
-    return op == kWholeEntry || ops->contains(op);
-}
-
 bool EffectRegistry::remove(const EngineObject& obj, Op op) {
-    OpSet* ops = find(obj, false);
+    const Key k = keyOf(obj);
+    OpSet* ops = find(k, false);
     if (!ops || ops->empty()) return false;
     const bool removed = op != kWholeEntry && ops->erase(op);
     if (!removed) ops->clear();  // ends the registration of every effect on the object
-    dropIfEmpty(obj, *ops);
+    dropIfEmpty(k, *ops);
     return removed;
 }
 

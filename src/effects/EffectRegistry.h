@@ -32,6 +32,15 @@ public:
     // In place of an operation: the object's entry as a whole (the empty id).
     static constexpr Op kWholeEntry = UINT32_MAX;
 
+    // An object's identity, by which its entry is found: a running effect keeps its target's
+    // and looks its id up without touching the target.
+    struct Key {
+        const ObjectTable* table;
+        uint32_t slot, generation;
+        bool operator==(const Key&) const = default;
+    };
+    static Key keyOf(const EngineObject& o) { return {&o.objectTable(), o.slot(), o.generation()}; }
+
     static std::string makeId(std::string_view operation, int32_t instanceId);
 
     // The operation's number in this registry, the same for the same name every time.
@@ -41,7 +50,8 @@ public:
     bool add(const EngineObject& obj, Op op);
     // Whether the list holds the operation's id; with kWholeEntry, whether the object has an
     // entry at all.
-    bool has(const EngineObject& obj, Op op) const;
+    bool has(const EngineObject& obj, Op op) const { return has(keyOf(obj), op); }
+    bool has(const Key& obj, Op op) const;  // below: every running effect asks every step
     // Removes the operation's id and returns true; when it is kWholeEntry or not listed,
     // removes the whole entry and returns false (also false when there is no entry).
     bool remove(const EngineObject& obj, Op op);
@@ -61,12 +71,18 @@ private:
     class OpSet {
     public:
         bool empty() const { return size_ == 0; }
-        bool contains(Op op) const;
+        bool contains(Op op) const {
+            const uint32_t inl = size_ < kInline ? size_ : kInline;
+            for (uint32_t i = 0; i < inl; ++i)
+                if (first_[i] == op) return true;
+            return size_ > kInline && containsPastInline(op);
+        }
         void insert(Op op);  // op is not there yet
         bool erase(Op op);
         void clear();
 
     private:
+        bool containsPastInline(Op op) const;
         Op& at(uint32_t i) { return i < kInline ? first_[i] : rest_[i - kInline]; }
         static constexpr uint32_t kInline = 3;
         uint32_t size_ = 0;
@@ -80,20 +96,15 @@ private:
         uint32_t generation = 0;
         OpSet ops;  // empty: no entry
     };
-    struct Key {
-        const ObjectTable* table;
-        uint32_t slot, generation;
-        bool operator==(const Key&) const = default;
-    };
     struct KeyHash {
         size_t operator()(const Key& k) const {
             return std::hash<uint64_t>()((uint64_t(k.slot) << 32) ^ k.generation) ^ std::hash<const void*>()(k.table);
         }
     };
     // The object's entry, or null; with `create`, made (empty) when there is none.
-    OpSet* find(const EngineObject& o, bool create);
-    const OpSet* find(const EngineObject& o) const { return const_cast<EffectRegistry*>(this)->find(o, false); }
-    void dropIfEmpty(const EngineObject& o, OpSet& ops);
+    OpSet* find(const Key& o, bool create);
+    const OpSet* find(const Key& o) const { return const_cast<EffectRegistry*>(this)->find(o, false); }
+    void dropIfEmpty(const Key& o, OpSet& ops);
     // The operation whose id on `obj` is `id`; nothing when no interned name makes it (and
     // kWholeEntry for the empty id).
     std::optional<Op> opOf(const EngineObject& obj, std::string_view id) const;
@@ -105,5 +116,17 @@ private:
     std::unordered_map<Key, OpSet, KeyHash> others_;
     std::map<std::string, Op, std::less<>> ops_;  // a few dozen names at most
 };
+
+inline bool EffectRegistry::has(const Key& obj, Op op) const {
+    const OpSet* ops = nullptr;
+    if (obj.table == table_) {
+        if (obj.slot >= bySlot_.size() || bySlot_[obj.slot].generation != obj.generation) return false;
+        ops = &bySlot_[obj.slot].ops;
+    } else {
+        ops = find(obj);
+    }
+    if (!ops || ops->empty()) return false;
+    return op == kWholeEntry || ops->contains(op);
+}
 
 }  // namespace swish

@@ -175,20 +175,23 @@ Sequence Juice::runEffect(Step step, EffectRegistry::Op op, EffectArgs a) {
     const float startTime = clockOf(clock, a.scaled);
     float progress = 0;
     float elapsed = 0;
+    size_t segment = 0;  // of the curve, where the last step found its progress
     // A deferred start may find its target gone already.
-    if (step.key() && step.setUp()) {
+    const EngineObject* start = step.key();
+    if (start && step.setUp()) {
+        // The handle names one object for good: its entry's key holds as long as it does.
+        const EffectRegistry::Key entry = EffectRegistry::keyOf(*start);
         for (;;) {
             // The continue test; the target stays valid until the next wait.
-            const EngineObject* target = step.key();
-            if (!target) break;
-            if (!step.endless() && !(mJuiceObjects.has(*target, testOp) && progress < 1 && step.goOn())) break;
+            if (!step.key()) break;
+            if (!step.endless() && !(mJuiceObjects.has(entry, testOp) && progress < 1 && step.goOn())) break;
             StepState s{};
             if constexpr (rules.progress == Progress::Clock) {
                 float p = a.time > 0 ? (clockOf(clock, a.scaled) - startTime) / a.time : 1.0f;
                 if (rules.clamped) p = mathf::clamp01(p);
                 progress = p;
                 if (rules.endsPastEnd && p > 1) break;
-                s = {p, a.curve.evaluate(p), 0};
+                s = {p, a.curve.evaluate(p, segment), 0};
             } else {
                 s = {0, 0, elapsed};
                 elapsed += frameTimeOf(clock, a.scaled);

@@ -113,6 +113,47 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
+// Many ids on one object, some removed out of order, then the object's operations reused:
+// each id answers for itself throughout, and a removed one can be registered again.
+TEST_F(JuiceTest, ManyIdsOnOneObjectComeAndGoEachOnItsOwn) {
+    const std::vector<std::string> ops{"Tween", "Stretch", "Rotate", "Scale", "Spin", "Fade"};
+    std::vector<std::string> ids;
+    for (const std::string& op : ops) ids.push_back(juice->RegisterObjectAs(target, op));
+    auto listed = [&] {
+        std::vector<bool> out;
+        for (const std::string& id : ids) out.push_back(juice->ObjectRegistered(target, id));
+        return out;
+    };
+    EXPECT_EQ(listed(), std::vector<bool>(6, true));
+    EXPECT_TRUE(juice->DeregisterObject(target, ids[1], {}));
+    EXPECT_TRUE(juice->DeregisterObject(target, ids[4], {}));
+    EXPECT_TRUE(juice->DeregisterObject(target, ids[0], {}));
+    EXPECT_EQ(listed(), (std::vector<bool>{false, false, true, true, false, true}));
+    EXPECT_FALSE(juice->DeregisterObject(target, ids[4], {}));  // gone already: the whole entry goes
+    EXPECT_EQ(listed(), std::vector<bool>(6, false));
+    EXPECT_EQ(juice->RegisterObjectAs(target, "Stretch"), ids[1]);  // the same id again
+    EXPECT_EQ(listed(), (std::vector<bool>{false, true, false, false, false, false}));
+    EXPECT_EQ(juice->registry().entryCount(), 1u);
+}
+
+// An id is its operation's name and the object's instance id run together; only the whole
+// text names it, however the digits could be split.
+TEST_F(JuiceTest, AnIdIsItsWholeText) {
+    const std::string digits = std::to_string(target->instanceId());
+    ASSERT_EQ(juice->RegisterObjectAs(target, "Wave1"), "Wave1" + digits);
+    EXPECT_TRUE(juice->ObjectRegistered(target, "Wave1" + digits));
+    EXPECT_FALSE(juice->ObjectRegistered(target, "Wave" + digits));
+    EXPECT_FALSE(juice->ObjectRegistered(target, "Wave1" + digits + "0"));
+    EXPECT_FALSE(juice->ObjectRegistered(target, "Wave1"));
+    EXPECT_FALSE(juice->ObjectRegistered(target, digits));
+    // Another object's id with the same operation is not this object's.
+    SceneObject& other = make("Other");
+    EXPECT_FALSE(juice->ObjectRegistered(target, EffectRegistry::makeId("Wave1", other.instanceId())));
+    // An unknown id on a listed object clears its entry, like any id not listed there.
+    EXPECT_FALSE(juice->DeregisterObject(target, "Wave" + digits, {}));
+    EXPECT_FALSE(juice->ObjectRegistered(target, ""));
+}
+
 TEST_F(JuiceTest, DeregisterQueuesAMissingCallbackToo) {
     juice->DeregisterObject(target, "", {});
     EXPECT_EQ(juice->mCallbacks.size(), 1u);

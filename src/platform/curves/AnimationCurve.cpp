@@ -24,6 +24,14 @@ size_t AnimationCurve::addKey(Keyframe k) {
 }
 
 float AnimationCurve::evaluate(float t) const {
+    size_t segment = 0;
+    return evaluate(t, segment);
+}
+
+float AnimationCurve::evaluate(float t, size_t& segment) const {
+    // Strictly inside the segment, so that a key's own time and the ends take the full path.
+    if (segment + 1 < keys_.size() && keys_[segment].time < t && t < keys_[segment + 1].time)
+        return segmentValue(segment, t);
     if (keys_.empty()) return 0;
     if (std::isnan(t)) return std::numeric_limits<float>::quiet_NaN();
     if (t <= keys_.front().time) return keys_.front().value;
@@ -31,8 +39,13 @@ float AnimationCurve::evaluate(float t) const {
     // First key later than t; keys_.front().time < t < keys_.back().time, so both exist and
     // the segment has a positive length.
     auto hi = std::upper_bound(keys_.begin(), keys_.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
-    const Keyframe& k0 = *(hi - 1);
-    const Keyframe& k1 = *hi;
+    segment = static_cast<size_t>(hi - keys_.begin()) - 1;
+    return segmentValue(segment, t);
+}
+
+float AnimationCurve::segmentValue(size_t first, float t) const {
+    const Keyframe& k0 = keys_[first];
+    const Keyframe& k1 = keys_[first + 1];
     if (std::isinf(k0.outTangent) || std::isinf(k1.inTangent)) return k0.value;
     const float len = k1.time - k0.time;
     const float s = (t - k0.time) / len;

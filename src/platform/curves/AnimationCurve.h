@@ -26,6 +26,9 @@ public:
     // each times the segment length; if either of the two is infinite the segment holds the
     // first key's value (a step). NaN gives NaN.
     float evaluate(float t) const;
+    // The same, trying first the segment found the last time: for callers that walk along the
+    // curve, as effects do. `segment` may hold anything to begin with.
+    float evaluate(float t, size_t& segment) const;
 
     const std::vector<Keyframe>& keys() const { return keys_; }
     size_t size() const { return keys_.size(); }
@@ -34,6 +37,8 @@ public:
     void setKeys(std::vector<Keyframe> keys);
 
 private:
+    float segmentValue(size_t first, float t) const;  // keys first and first + 1 around t
+
     std::vector<Keyframe> keys_;
 };
 

@@ -14,9 +14,6 @@ namespace {
 // Waits end when the clock is within this of their due time: a 3 s wait at 1/60 s frames ends
 // on frame 180, not 181, despite rounding in the sum of frame times.
 constexpr double kDueSlack = 1e-6;
-// How many entries ahead a pass asks for a suspended frame: each resume touches a frame no
-// other resume does, and a few in flight hide most of the wait for memory.
-constexpr size_t kPrefetchAhead = 4;
 }  // namespace
 
 Scheduler::~Scheduler() { clear(); }
@@ -163,7 +160,6 @@ void Scheduler::resume(ListId id, Due due) {
     const size_t n = v.size();
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(v[i + kPrefetchAhead].h.address());
         const Entry e = v[i];
         v[i].h = {};  // in flight: running_ holds it while it runs
         if (!e.h) continue;

@@ -2,6 +2,9 @@
 // destroys their frames.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "Recorder.h"
 #include "support/TestEngine.h"
 
@@ -108,6 +111,79 @@ TEST(Sequence, OnAnInactiveObjectIsNotStarted) {
     o.setActive(true);
     te.step(2);
     EXPECT_EQ(count, 0);
+}
+
+// ---- the order within a pass ---------------------------------------------------------------
+
+// Three components a, b, c whose sequences write "<frame>:<label>" into one log.
+struct Three {
+    TestEngine te;
+    std::vector<std::string> log;
+    Recorder* r[3];
+    int live = 0;
+    Three() {
+        const char* labels[] = {"a", "b", "c"};
+        for (int i = 0; i < 3; ++i) {
+            r[i] = &te->scene().create(labels[i]).addComponent<Recorder>();
+            r[i]->label = labels[i];
+        }
+        te.step();
+    }
+    void rec(const Recorder& x) { log.push_back(std::to_string(x.frame()) + ":" + x.label); }
+};
+
+Sequence nextFrameThenEnd(Three& t, Recorder& r) {
+    FrameGuard g(&t.live);
+    for (;;) {
+        co_await NextFrame{};
+        co_await EndOfFrame{};
+        t.rec(r);
+    }
+}
+Sequence atEveryEnd(Three& t, Recorder& r, std::function<void()> each = {}) {
+    FrameGuard g(&t.live);
+    for (;;) {
+        co_await EndOfFrame{};
+        t.rec(r);
+        if (each) each();
+    }
+}
+
+TEST(SequencePass, ResumesInStartOrderWhereverEachWaitedBefore) {
+    Three t;
+    // a reaches the end of the frame by way of the frame's pass, after b and c already wait there.
+    t.r[0]->startSequence(nextFrameThenEnd(t, *t.r[0]));
+    t.r[1]->startSequence(atEveryEnd(t, *t.r[1]));
+    t.r[2]->startSequence(atEveryEnd(t, *t.r[2]));
+    t.te.step(2);
+    EXPECT_EQ(t.log, (std::vector<std::string>{"1:a", "1:b", "1:c", "2:a", "2:b", "2:c"}));
+}
+
+TEST(SequencePass, OneStartedDuringThePassWaitsForTheNext) {
+    Three t;
+    bool started = false;
+    t.r[1]->startSequence(atEveryEnd(t, *t.r[1], [&] {
+        if (std::exchange(started, true)) return;
+        t.r[0]->startSequence(atEveryEnd(t, *t.r[0]));  // the same moment, an earlier object
+    }));
+    t.r[2]->startSequence(atEveryEnd(t, *t.r[2]));
+    t.te.step(2);
+    EXPECT_EQ(t.log, (std::vector<std::string>{"1:b", "1:c", "2:b", "2:c", "2:a"}));
+}
+
+TEST(SequencePass, OnesStoppedDuringThePassBeforeAndAfterTheirTurnGoForGood) {
+    Three t;
+    for (Recorder* x : t.r)
+        x->startSequence(atEveryEnd(t, *x, [&t, x] {
+            if (x != t.r[1] || x->frame() != 2) return;
+            t.r[0]->object().setActive(false);  // resumed already in this pass
+            t.r[2]->object().setActive(false);  // still to come
+        }));
+    ASSERT_EQ(t.live, 3);
+    t.te.step(3);
+    EXPECT_EQ(t.log, (std::vector<std::string>{"1:a", "1:b", "1:c", "2:a", "2:b", "3:b"}));
+    EXPECT_EQ(t.live, 1);
+    EXPECT_EQ(t.te->scheduler().liveSequences(), 1u);
 }
 
 // When does a 3-second wait (or delay) started in frame 0 end? Frame times do not sum to

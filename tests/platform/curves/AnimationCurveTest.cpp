@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/curves/AnimationCurve.h"
@@ -22,6 +24,23 @@ TEST_P(CurveEval, MatchesHandComputedValues) {
     const EvalCase& c = GetParam();
     const AnimationCurve curve(c.keys);
     for (auto [t, want] : c.points) EXPECT_NEAR(curve.evaluate(t), want, 1e-5f) << c.name << " at t=" << t;
+}
+
+// The segment a caller carries from one evaluation to the next is only a first guess:
+// wherever it points and whichever way the times go, the value is the plain evaluation's, to
+// the bit.
+TEST_P(CurveEval, ACarriedSegmentChangesNoValue) {
+    const EvalCase& c = GetParam();
+    const AnimationCurve curve(c.keys);
+    for (size_t first : {size_t{0}, size_t{1}, size_t{1000}}) {
+        size_t segment = first;
+        for (int pass = 0; pass < 2; ++pass)  // forward, then backward
+            for (size_t i = 0; i < c.points.size(); ++i) {
+                const float t = c.points[pass == 0 ? i : c.points.size() - 1 - i].first;
+                EXPECT_EQ(std::bit_cast<uint32_t>(curve.evaluate(t, segment)), std::bit_cast<uint32_t>(curve.evaluate(t)))
+                    << c.name << " at t=" << t << " from segment " << first;
+            }
+    }
 }
 
 // Hermite basis at s: h00 = 2s^3-3s^2+1, h10 = s^3-2s^2+s, h01 = -2s^3+3s^2, h11 = s^3-s^2.
@@ -53,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AnimationCurve, NanTimeGivesNan) {
     const AnimationCurve c{{0, 0, 0, 0}, {1, 1, 0, 0}};
     EXPECT_TRUE(std::isnan(c.evaluate(std::numeric_limits<float>::quiet_NaN())));
+    size_t segment = 0;
+    EXPECT_TRUE(std::isnan(c.evaluate(std::numeric_limits<float>::quiet_NaN(), segment)));
 }
 
 TEST(AnimationCurve, AddKeyKeepsTimeOrder) {
