@@ -14,23 +14,14 @@ SharedLibrary& glfwLibrary() {
 
 GLFWerrorfun g_errorCallback = nullptr;  // kept so that a missing library can still be reported
 
-template <class Fn>
-Fn resolve(const char* name) {
-    Fn fn = reinterpret_cast<Fn>(glfwLibrary().symbol(name));
-    if (!fn) missingLibraryFunction(glfwLibrary(), name);
-    return fn;
-}
-
 }  // namespace
 }  // namespace swish
 
-using swish::resolve;
-
 // Resolved on first use; every entry has the header's own signature.
-#define SWISH_GLFW_FORWARD(ret, name, params, args)           \
-    extern "C" ret name params {                              \
-        static const auto fn = resolve<decltype(&::name)>(#name); \
-        return fn args;                                       \
+#define SWISH_GLFW_FORWARD(ret, name, params, args)                                     \
+    extern "C" ret name params {                                                        \
+        static const auto fn = swish::glfwLibrary().required<decltype(&::name)>(#name); \
+        return fn args;                                                                 \
     }
 
 SWISH_GLFW_FORWARD(GLFWwindow*, glfwCreateWindow, (int w, int h, const char* t, GLFWmonitor* m, GLFWwindow* s), (w, h, t, m, s))

@@ -13,23 +13,14 @@ SharedLibrary& openAlLibrary() {
     return lib;
 }
 
-template <class Fn>
-Fn resolve(const char* name) {
-    Fn fn = reinterpret_cast<Fn>(openAlLibrary().symbol(name));
-    if (!fn) missingLibraryFunction(openAlLibrary(), name);
-    return fn;
-}
-
 }  // namespace
 }  // namespace swish
 
-using swish::resolve;
-
 // Resolved on first use; every entry has the header's own signature.
-#define SWISH_AL_FORWARD(ret, name, params, args)                 \
-    extern "C" ret AL_APIENTRY name params {                      \
-        static const auto fn = resolve<decltype(&::name)>(#name); \
-        return fn args;                                           \
+#define SWISH_AL_FORWARD(ret, name, params, args)                                         \
+    extern "C" ret AL_APIENTRY name params {                                              \
+        static const auto fn = swish::openAlLibrary().required<decltype(&::name)>(#name); \
+        return fn args;                                                                   \
     }
 
 SWISH_AL_FORWARD(void, alBufferData, (ALuint b, ALenum f, const ALvoid* d, ALsizei s, ALsizei r), (b, f, d, s, r))

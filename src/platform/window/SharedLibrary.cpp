@@ -26,8 +26,8 @@ void* SharedLibrary::symbol(const char* name) {
     return ::dlsym(handle_, name);
 }
 
-void missingLibraryFunction(const SharedLibrary& lib, const char* name) {
-    std::fprintf(stderr, "swish: %s called without its library (%s)\n", name, lib.error().c_str());
+void SharedLibrary::missing(const char* name) const {
+    std::fprintf(stderr, "swish: %s is not in %s (%s)\n", name, soname_, error_.empty() ? "no such function" : error_.c_str());
     std::abort();
 }
 

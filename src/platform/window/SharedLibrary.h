@@ -17,18 +17,24 @@ public:
     bool load();
     // The named function, or null when the library is missing or lacks it.
     void* symbol(const char* name);
+    // The named function where the caller knows the library is open (the call that opens it has
+    // succeeded): anything else is a bug, reported and ended here.
+    template <class Fn>
+    Fn required(const char* name) {
+        Fn fn = reinterpret_cast<Fn>(symbol(name));
+        if (!fn) missing(name);
+        return fn;
+    }
     // Why load() failed: the loader's own words, which name the missing file.
     const std::string& error() const { return error_; }
 
 private:
+    [[noreturn]] void missing(const char* name) const;
+
     const char* soname_;
     void* handle_ = nullptr;
     bool tried_ = false;
     std::string error_;
 };
-
-// Called when a library function is used although its library could not be opened: a caller
-// that skipped the failure of the call that reports it (glfwInit, alcOpenDevice) is a bug.
-[[noreturn]] void missingLibraryFunction(const SharedLibrary& lib, const char* name);
 
 }  // namespace swish
