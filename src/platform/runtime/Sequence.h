@@ -80,6 +80,14 @@ struct WaitAwaiter {
     void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = req; }
     void await_resume() const noexcept {}
 };
+// A wait for a moment of the frame carries nothing: the frame keeps no copy of a request to
+// hand over at every suspension, which is most of them.
+template <WaitKind Kind>
+struct MomentAwaiter {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = {Kind, 0}; }
+    void await_resume() const noexcept {}
+};
 }  // namespace detail
 
 // Waits a number of scaled seconds (stands still while the time scale is 0).
@@ -94,15 +102,15 @@ struct WaitRealSeconds {
 };
 // Resumes after the per-frame calls of the next frame.
 struct NextFrame {
-    detail::WaitAwaiter operator co_await() const { return {{WaitKind::NextFrame, 0}}; }
+    detail::MomentAwaiter<WaitKind::NextFrame> operator co_await() const { return {}; }
 };
 // Resumes at the end of this frame, after drawing.
 struct EndOfFrame {
-    detail::WaitAwaiter operator co_await() const { return {{WaitKind::EndOfFrame, 0}}; }
+    detail::MomentAwaiter<WaitKind::EndOfFrame> operator co_await() const { return {}; }
 };
 // Resumes right after the next physics step.
 struct NextFixedStep {
-    detail::WaitAwaiter operator co_await() const { return {{WaitKind::FixedStep, 0}}; }
+    detail::MomentAwaiter<WaitKind::FixedStep> operator co_await() const { return {}; }
 };
 
 }  // namespace swish
