@@ -104,7 +104,10 @@ void Engine::step(float dt) {
     forEachActive(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
 
     // 8. draw
-    if (drawHook_) drawHook_();
+    if (drawHook_) {
+        ui_->showPointerStates();
+        drawHook_();
+    }
 
     // 9. end of frame
     scheduler_.resumeEndOfFrame();

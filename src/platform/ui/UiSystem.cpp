@@ -152,7 +152,6 @@ void UiSystem::processPointer() {
             }
         }
     }
-    showPointerStates();
 }
 
 void UiSystem::showPointerStates() {
