@@ -14,6 +14,7 @@ namespace swish {
 
 class Engine;
 class Template;
+class Camera;
 
 class Scene {
 public:
@@ -54,6 +55,10 @@ public:
     }
     Asset* findAsset(std::string_view kind, std::string_view name) const;
 
+    // The cameras whose component is enabled, in no set order: each camera enters and leaves
+    // as it is enabled and disabled, so finding the one drawn does not search every object.
+    std::vector<Camera*>& enabledCameras() { return cameras_; }
+
 private:
     ObjectTable& engineTable();
     void destroyTree(SceneObject& obj);
@@ -63,6 +68,7 @@ private:
     int buildIndex_ = -1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<Asset>> assets_;
+    std::vector<Camera*> cameras_;
     struct Pending {
         Ref<SceneObject> obj;
         double due;
