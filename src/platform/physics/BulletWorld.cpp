@@ -383,9 +383,10 @@ void BulletWorld::place(PhysicsGroup& g) {
     SceneObject& o = *g.object;
     const Vec3 pos = o.position();
     const Quat rot = o.rotation();
+    const btMatrix3x3 basis(bt(rot));  // the hoop's twelve rim parts share one turn
     for (auto& p : g.parts) {
         if (!p->object) continue;
-        const btTransform t = poseOf(pos + rot * p->center, rot);
+        const btTransform t(basis, bt(pos + rot * p->center));
         p->object->setWorldTransform(t);
         p->object->setInterpolationWorldTransform(t);
         world_->updateSingleAabb(p->object.get());
