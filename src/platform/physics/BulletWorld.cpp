@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 #include "platform/physics/Collision.h"
@@ -514,7 +515,14 @@ void BulletWorld::step(float dt) {
         b.startAngular = b.body->getAngularVelocity();
         b.startOrigin = b.body->getWorldTransform().getOrigin();
     }
-    world_->stepSimulation(dt, 0);
+    if (profiling_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world_->stepSimulation(dt, 0);
+        profile_.backendSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++profile_.steps;
+    } else {
+        world_->stepSimulation(dt, 0);
+    }
     writeBack();
     collectContacts();
     deliver();
