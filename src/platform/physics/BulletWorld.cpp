@@ -537,6 +537,11 @@ Vec3 BulletWorld::pointVelocity(const btCollisionObject* o, const btVector3& p) 
     return vec(b->startVelocity + b->startAngular.cross(p - b->startOrigin));
 }
 
+bool BulletWorld::oneColliderPerPoint(const btCollisionObject* o) {
+    if (o->getUserIndex() != kBodyObject) return true;
+    return static_cast<const RigidBody::Backend*>(o->getUserPointer())->solids.size() <= 1;
+}
+
 void BulletWorld::collectContacts() {
     touchingNow_.clear();
     const int n = dispatcher_->getNumManifolds();
@@ -547,6 +552,9 @@ void BulletWorld::collectContacts() {
         const btCollisionObject* oa = m->getBody0();
         const btCollisionObject* ob = m->getBody1();
         const bool trigger = !oa->hasContactResponse() || !ob->hasContactResponse();
+        // Unless a side is a body of several colliders, every point names the same pair, and
+        // only its first touching point can report it.
+        const bool onePair = oneColliderPerPoint(oa) && oneColliderPerPoint(ob);
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             const bool touches = trigger ? p.getDistance() < 0
@@ -554,26 +562,34 @@ void BulletWorld::collectContacts() {
             if (!touches) continue;
             Collider* a = colliderAt(oa, p.m_index0);
             Collider* b = colliderAt(ob, p.m_index1);
-            if (!a || !b || &a->object() == &b->object()) continue;
-            if (trigger && a->isTrigger() && b->isTrigger()) continue;
+            if (!a || !b || &a->object() == &b->object()) {
+                if (onePair) break;
+                continue;
+            }
+            if (trigger && a->isTrigger() && b->isTrigger()) {
+                if (onePair) break;
+                continue;
+            }
             const Pair key = std::less<const Collider*>()(a, b) ? Pair{a, b} : Pair{b, a};
             // A pair begins when it was not touching after the last step; it is reported at its
             // first point of this step.
             touchingNow_.push_back(key);
-            if (std::binary_search(touching_.begin(), touching_.end(), key)) continue;
-            if (std::any_of(reports_.begin(), reports_.end(), [&](const Report& x) { return x.key == key; })) continue;
-            Report r;
-            r.key = key;
-            r.a = &a->object();
-            r.b = &b->object();
-            r.colliderA = a;
-            r.colliderB = b;
-            r.trigger = trigger;
-            const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-            r.point = vec(at);
-            r.normal = vec(p.m_normalWorldOnB);
-            r.relativeVelocity = pointVelocity(oa, at) - pointVelocity(ob, at);
-            reports_.push_back(std::move(r));
+            if (!std::binary_search(touching_.begin(), touching_.end(), key) &&
+                std::none_of(reports_.begin(), reports_.end(), [&](const Report& x) { return x.key == key; })) {
+                Report r;
+                r.key = key;
+                r.a = &a->object();
+                r.b = &b->object();
+                r.colliderA = a;
+                r.colliderB = b;
+                r.trigger = trigger;
+                const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+                r.point = vec(at);
+                r.normal = vec(p.m_normalWorldOnB);
+                r.relativeVelocity = pointVelocity(oa, at) - pointVelocity(ob, at);
+                reports_.push_back(std::move(r));
+            }
+            if (onePair) break;
         }
     }
     std::sort(touchingNow_.begin(), touchingNow_.end());

@@ -115,6 +115,8 @@ private:
     void deliver();
     void forgetPairsOf(const Collider* c);
     Collider* colliderAt(const btCollisionObject* o, int childIndex) const;
+    // The object's contact points all belong to one collider (it is not a body of several).
+    static bool oneColliderPerPoint(const btCollisionObject* o);
     Vec3 pointVelocity(const btCollisionObject* o, const btVector3& p) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
