@@ -469,13 +469,21 @@ void BulletWorld::beforeSolve(btContactSolverInfo& info) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
         if (points == 0) continue;
-        const float limit = std::min(maxDepen(m->getBody0()), maxDepen(m->getBody1()));
+        const btCollisionObject* oa = m->getBody0();
+        const btCollisionObject* ob = m->getBody1();
+        const float limit = std::min(maxDepen(oa), maxDepen(ob));
+        // Materials combine by their average; between two single colliders every point has
+        // the same pair, so the same materials.
+        const bool onePair = oneColliderPerPoint(oa) && oneColliderPerPoint(ob);
+        const Collider* a = nullptr;
+        const Collider* b = nullptr;
         for (int k = 0; k < points; ++k) {
             btManifoldPoint& p = m->getContactPoint(k);
-            const Collider* a = colliderAt(m->getBody0(), p.m_index0);
-            const Collider* b = colliderAt(m->getBody1(), p.m_index1);
+            if (k == 0 || !onePair) {
+                a = colliderAt(oa, p.m_index0);
+                b = colliderAt(ob, p.m_index1);
+            }
             if (a && b) {
-                // Materials combine by their average.
                 p.m_combinedRestitution = (a->bounciness() + b->bounciness()) * 0.5f;
                 p.m_combinedFriction = (a->friction() + b->friction()) * 0.5f;
             }
