@@ -437,8 +437,7 @@ void BulletWorld::writeBack() {
         btRigidBody& body = *g->body->body;
         if (!body.isActive()) continue;
         const btTransform& t = body.getWorldTransform();
-        g->object->setPosition(vec(t.getOrigin()));
-        g->object->setRotation(quat(t.getRotation()));
+        g->object->setPositionAndRotation(vec(t.getOrigin()), quat(t.getRotation()));
         g->syncedPose = g->object->poseVersion();
         placeTriggersOfBody(*g);
     }

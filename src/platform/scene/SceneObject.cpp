@@ -105,6 +105,18 @@ void SceneObject::setRotation(Quat q) {
     touch();
 }
 
+void SceneObject::setPositionAndRotation(Vec3 p, Quat q) {
+    if (parent_) {
+        setPosition(p);
+        setRotation(q);
+        return;
+    }
+    // A root (every ball the physics writes back each step) takes both under one pose stamp.
+    localPos_ = p;
+    localRot_ = q.normalized();
+    touch();
+}
+
 Vec3 SceneObject::transformPoint(Vec3 local) const {
     Vec3 p = rotation() * scale(lossyScale(), local) + Vec3{};
     return position() + p;

@@ -64,7 +64,7 @@ public:
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
-    void setPositionAndRotation(Vec3 p, Quat q) { setPosition(p); setRotation(q); }
+    void setPositionAndRotation(Vec3 p, Quat q);
 
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }
