@@ -1,6 +1,7 @@
 #pragma once
 // The running scene: owns every scene object and the scene's assets (templates, mixers,
 // materials). Destruction is deferred to the end of the frame unless asked for at once.
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -74,6 +75,7 @@ private:
         double due;
     };
     std::vector<Pending> pendingDestroy_;
+    double nextDue_ = std::numeric_limits<double>::infinity();  // earliest due in pendingDestroy_
 };
 
 }  // namespace swish
