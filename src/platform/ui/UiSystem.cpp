@@ -99,8 +99,10 @@ const SceneObject* UiSystem::hitAt(Vec2 screen) const {
     return best;
 }
 
-Component* UiSystem::controlAt(Vec2 screen) const {
-    for (const SceneObject* o = hitAt(screen); o; o = o->parent())
+Component* UiSystem::controlAt(Vec2 screen) const { return controlFrom(hitAt(screen)); }
+
+Component* UiSystem::controlFrom(const SceneObject* hit) {
+    for (const SceneObject* o = hit; o; o = o->parent())
         if (Component* c = controlOn(*o)) return c;
     return nullptr;  // a plain image on top takes the press and does nothing with it
 }
@@ -137,9 +139,10 @@ void UiSystem::processPointer() {
         switch (e.kind) {
             case PointerEvent::Kind::Down: {
                 // A press on the interface is not a press on the scene behind it.
-                m.pressTaken = hitAt(e.position) != nullptr;
+                const SceneObject* hit = hitAt(e.position);
+                m.pressTaken = hit != nullptr;
                 if (m.pressTaken) engine_.input().takePress();
-                m.pressed = controlAt(e.position);
+                m.pressed = controlFrom(hit);
                 if (auto* s = dynamic_cast<Slider*>(m.pressed.get())) s->pointerDown(e.position);
                 break;
             }

@@ -53,6 +53,8 @@ public:
     void rectCreated(RectTransform& rt);
 
 private:
+    // The control a press on this hit target reaches (see controlAt).
+    static Component* controlFrom(const SceneObject* hit);
     struct Impl;
     Engine& engine_;
     Impl* impl_;
