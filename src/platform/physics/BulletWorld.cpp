@@ -362,7 +362,12 @@ void BulletWorld::wake(RigidBody::Backend& b) {
 }
 
 void BulletWorld::wakeBodiesNear(const PhysicsGroup& moved) {
-    // Most steps every ball is awake: the sleeping ones are few and each is tested once.
+    // Most steps every ball is awake: one look at them serves every group a flush moves (no
+    // body falls asleep between steps; one woken here only makes a later look needless).
+    if (sleepersSeen_ < 0)
+        sleepersSeen_ = std::any_of(bodies_.begin(), bodies_.end(),
+                                    [](const PhysicsGroup* g) { return !g->body->body->isActive(); });
+    if (!sleepersSeen_) return;
     for (PhysicsGroup* g : bodies_) {
         btRigidBody& body = *g->body->body;
         if (body.isActive() || !body.getBroadphaseHandle() || g == &moved) continue;
@@ -415,6 +420,7 @@ void BulletWorld::placeTriggersOfBody(PhysicsGroup& g) {
 }
 
 void BulletWorld::flush() {
+    sleepersSeen_ = -1;
     for (auto& gp : groups_) {
         PhysicsGroup& g = *gp;
         if (!g.built) {

@@ -134,6 +134,7 @@ private:
     std::vector<Report> reports_, delivering_;
     std::vector<Ref<Component>> receivers_;
     float stepLength_ = 0.02f;
+    int sleepersSeen_ = -1;  // during a flush: whether any body sleeps (-1: not looked yet)
 };
 
 }  // namespace swish
