@@ -4,6 +4,8 @@
 // Reports the median and 95th percentile of present-to-present times, and the time from the
 // start of the process to the first frame on the screen (window, GL, shaders, generated
 // textures, fonts, sounds, the scene). Targets: 1280x720 median under 8 ms, start under 150 ms.
+// A run whose measured frames show the game stopped (the options panel open, as a focus loss
+// would leave it) or no ball thrown fails: it would not have measured the game being played.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -12,6 +14,9 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/Runner.h"
@@ -22,6 +27,7 @@ namespace swish {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kNoDisplay = 4;  // runGame's exit code
 const Clock::time_point g_processStart = Clock::now();  // static initialisation: before main()
 
 // CPU time of the whole process, every thread (the software renderer draws on many).
@@ -38,6 +44,8 @@ class TimedWindow final : public FrontEnd {
 public:
     std::vector<double> frames;  // ms between presents
     std::vector<double> cpu;     // process CPU ms between presents
+    std::vector<bool> playing;   // per present: the game ran (not stopped, no panel over it)
+    std::set<int32_t> balls;     // every thrown ball seen
     double firstFrame = -1;      // ms from `started` to the first present
     Clock::time_point started = Clock::now();
 
@@ -49,6 +57,7 @@ public:
         return window_ != nullptr;
     }
     void attach(Engine& engine, std::ostream&) override {
+        engine_ = &engine;
         engine.setDrawHook([this, &engine] { window_->draw(engine); });
     }
     bool shouldClose() const override { return window_->shouldClose(); }
@@ -59,6 +68,7 @@ public:
     }
     void present() override {
         window_->present();
+        watch();
         const Clock::time_point now = Clock::now();
         if (firstFrame < 0) firstFrame = std::chrono::duration<double, std::milli>(now - started).count();
         else frames.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
@@ -70,7 +80,15 @@ public:
     bool screenshot(const std::string&, std::string&) override { return true; }
 
 private:
+    void watch() {
+        const SceneObject* panel = engine_->scene().find("OptionsPanel");
+        playing.push_back(engine_->time().timeScale() > 0 && !(panel && panel->activeInHierarchy()));
+        for (const auto& o : engine_->scene().objects())
+            if (o->activeInHierarchy() && o->name() == "BasketBall (Clone)") balls.insert(o->instanceId());
+    }
+
     std::unique_ptr<Window> window_;
+    Engine* engine_ = nullptr;
     Clock::time_point last_;
     double lastCpu_ = -1;
 };
@@ -114,15 +132,35 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Xvfb resets itself when its last client leaves, and a window opened during the reset finds
+// no display: wait for it a little.
+int runOpening(const RunOptions& o, TimedWindow& w) {
+    int code = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::ostringstream err;
+        code = runGame(o, err, &w);
+        if (code != kNoDisplay) {
+            std::cerr << err.str();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return code;
+}
+
 void BM_GameFrame(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     for (auto _ : state) {
         TimedWindow w;
-        if (runGame(gameRun(width, height, frameCount()), std::cerr, &w) != 0 || w.frames.empty())
+        if (runOpening(gameRun(width, height, frameCount()), w) != 0 || w.frames.empty())
             return state.SkipWithError("no window (run under xvfb-run)");
         // The first frames warm caches and compile shader variants; the steady state counts.
-        std::vector<double> steady(w.frames.begin() + std::min<ptrdiff_t>(30, ptrdiff_t(w.frames.size()) / 2),
-                                   w.frames.end());
+        const ptrdiff_t warm = std::min<ptrdiff_t>(30, ptrdiff_t(w.frames.size()) / 2);
+        std::vector<double> steady(w.frames.begin() + warm, w.frames.end());
+        // frames[i] ends at present i + 1.
+        if (std::find(w.playing.begin() + warm + 1, w.playing.end(), false) != w.playing.end())
+            return state.SkipWithError("the game stood still (options panel open) during measured frames");
+        if (w.balls.empty()) return state.SkipWithError("no ball was thrown");
         state.counters["median_ms"] = percentile(steady, 0.5);
         state.counters["p95_ms"] = percentile(steady, 0.95);
         // What a frame costs across all threads: on a loaded machine the wall times above
@@ -130,6 +168,7 @@ void BM_GameFrame(benchmark::State& state) {
         std::vector<double> cpu(w.cpu.begin() + std::min<ptrdiff_t>(30, ptrdiff_t(w.cpu.size()) / 2), w.cpu.end());
         state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
         state.counters["frames"] = double(steady.size());
+        state.counters["balls"] = double(w.balls.size());
         state.counters["first_frame_ms"] = w.firstFrame;
     }
 }

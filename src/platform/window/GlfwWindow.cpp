@@ -42,10 +42,10 @@ public:
             if (GlfwWindow* me = self(win); me->engine_) me->input_.key(*me->engine_, key, action);
         });
         glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
-            if (GlfwWindow* me = self(win); me->engine_) me->input_.iconified(*me->engine_, iconified == GLFW_TRUE);
+            self(win)->input_.iconified(iconified == GLFW_TRUE);
         });
         glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
-            if (GlfwWindow* me = self(win); me->engine_) me->input_.focused(*me->engine_, focused == GLFW_TRUE);
+            self(win)->input_.focused(focused == GLFW_TRUE);
         });
     }
 
@@ -73,6 +73,7 @@ public:
         engine_ = &engine;
         glfwPollEvents();
         engine_ = nullptr;
+        input_.sendPause(engine);
         if (input_.takeFullScreenToggle()) setFullScreen(!fullScreen());
         engine.setScreenSize(framebufferSize());
         double now = glfwGetTime();
