@@ -8,6 +8,7 @@
 // would leave it) or no ball thrown fails: it would not have measured the game being played.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +38,14 @@ double processCpuMs() {
     return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// CPU time of the calling thread: the game's own thread, which also feeds the renderer its
+// triangles (vertex work and binning on a software renderer) before the raster threads start.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // The window front end as main() builds it, timing each present.
@@ -44,6 +53,7 @@ class TimedWindow final : public FrontEnd {
 public:
     std::vector<double> frames;  // ms between presents
     std::vector<double> cpu;     // process CPU ms between presents
+    std::vector<double> mainCpu; // the game thread's CPU ms between presents
     std::vector<bool> playing;   // per present: the game ran (not stopped, no panel over it)
     std::set<int32_t> balls;     // every thrown ball seen
     double firstFrame = -1;      // ms from `started` to the first present
@@ -73,8 +83,13 @@ public:
         if (firstFrame < 0) firstFrame = std::chrono::duration<double, std::milli>(now - started).count();
         else frames.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
         const double c = processCpuMs();
-        if (lastCpu_ >= 0) cpu.push_back(c - lastCpu_);
+        const double m = threadCpuMs();
+        if (lastCpu_ >= 0) {
+            cpu.push_back(c - lastCpu_);
+            mainCpu.push_back(m - lastMainCpu_);
+        }
         lastCpu_ = c;
+        lastMainCpu_ = m;
         last_ = now;
     }
     bool screenshot(const std::string&, std::string&) override { return true; }
@@ -90,7 +105,7 @@ private:
     std::unique_ptr<Window> window_;
     Engine* engine_ = nullptr;
     Clock::time_point last_;
-    double lastCpu_ = -1;
+    double lastCpu_ = -1, lastMainCpu_ = -1;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -165,8 +180,10 @@ void BM_GameFrame(benchmark::State& state) {
         state.counters["p95_ms"] = percentile(steady, 0.95);
         // What a frame costs across all threads: on a loaded machine the wall times above
         // include waiting for cores, this does not.
-        std::vector<double> cpu(w.cpu.begin() + std::min<ptrdiff_t>(30, ptrdiff_t(w.cpu.size()) / 2), w.cpu.end());
+        std::vector<double> cpu(w.cpu.begin() + warm, w.cpu.end());
         state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
+        std::vector<double> mainCpu(w.mainCpu.begin() + warm, w.mainCpu.end());
+        state.counters["main_cpu_median_ms"] = percentile(mainCpu, 0.5);
         state.counters["frames"] = double(steady.size());
         state.counters["balls"] = double(w.balls.size());
         state.counters["first_frame_ms"] = w.firstFrame;
