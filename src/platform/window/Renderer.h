@@ -40,12 +40,18 @@ inline constexpr float kExposure = 1.6f;
 inline constexpr float kPlainGloss = 0.25f, kPlainShininess = 24;
 
 inline float toLinear(float c) { return std::pow(c, 2.2f); }
-inline float toSrgb(float c) { return std::pow(mathf::clamp01(c), 1 / 2.2f); }
+// As the shader encodes: x^(1/2.2) from square roots, within 0.8/255.
+inline float toSrgb(float c) {
+    const float s = std::sqrt(mathf::clamp01(c));
+    return 0.974455f * s + 0.0852759f * std::sqrt(s) - 0.0608219f * s * s;
+}
+// As the shader's highlight: x^n as e^(n(x - 1)).
+inline float highlight(float x, float n) { return std::exp((x - 1) * n); }
 
 inline Color lit(Color c, Vec3 n, Vec3 toViewer, float distance) {
     const float sun = std::max(dot(n, kToLight), 0.0f), up = 0.5f + 0.5f * n.y;
     const Vec3 h = (kToLight + toViewer).normalized();
-    const float spec = std::pow(std::max(dot(n, h), 0.0f), kPlainShininess) * (kPlainShininess + 8) / 25 * 0.06f *
+    const float spec = highlight(std::max(dot(n, h), 0.0f), kPlainShininess) * (kPlainShininess + 8) / 25 * 0.06f *
                        kPlainGloss * (sun > 0 ? 1.0f : 0.0f);
     const float fog = 1 - std::exp(-std::max(distance - kFogStart, 0.0f) * kFogDensity);
     auto channel = [&](float albedo, float sky, float ground, float light, float fogC) {
