@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -120,6 +121,29 @@ int frameCount() {
     return n ? std::max(40, std::atoi(n)) : 600;
 }
 
+// The game steps 1/60 s a frame whatever the frames take, so every run draws the same
+// frames and two builds compare like with like.
+class FixedStepScript {
+public:
+    FixedStepScript() {
+        char name[] = "/tmp/swish-bench-frame-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) return;
+        const char line[] = "0 dt 0.016666668\n";
+        const bool ok = write(fd, line, sizeof line - 1) == ssize_t(sizeof line - 1);
+        close(fd);
+        path_ = name;
+        if (!ok) unlink(name), path_.clear();
+    }
+    ~FixedStepScript() {
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 RunOptions gameRun(int width, int height, int frames) {
     RunOptions o;
     o.scene = "game";
@@ -167,7 +191,11 @@ void BM_GameFrame(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     for (auto _ : state) {
         TimedWindow w;
-        if (runOpening(gameRun(width, height, frameCount()), w) != 0 || w.frames.empty())
+        static const FixedStepScript script;
+        RunOptions o = gameRun(width, height, frameCount());
+        o.input = script.path();
+        if (o.input.empty()) return state.SkipWithError("cannot write the frame-time script");
+        if (runOpening(o, w) != 0 || w.frames.empty())
             return state.SkipWithError("no window (run under xvfb-run)");
         // The first frames warm caches and compile shader variants; the steady state counts.
         const ptrdiff_t warm = std::min<ptrdiff_t>(30, ptrdiff_t(w.frames.size()) / 2);
