@@ -198,11 +198,12 @@ void Renderer::Trail::expire(float now, float life) {
 
 Renderer::~Renderer() {
     if (!batchProgram_) return;  // never initialised: no GL calls without a context
-    for (auto& m : meshes_) {
-        gl::DeleteVertexArrays(1, &m.vao);
-        gl::DeleteBuffers(1, &m.vbo);
-        gl::DeleteBuffers(1, &m.ibo);
-    }
+    for (auto& levels : meshes_)
+        for (auto& m : levels) {
+            gl::DeleteVertexArrays(1, &m.vao);
+            gl::DeleteBuffers(1, &m.vbo);
+            gl::DeleteBuffers(1, &m.ibo);
+        }
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
     for (auto& f : faces_) gl::DeleteTextures(1, &f.texture);
@@ -265,10 +266,13 @@ bool Renderer::init(std::string& error, std::string& warning) {
     gl::Uniform1i(uAtlas_, 0);
     gl::UseProgram(0);
 
-    // The unit shapes, uploaded once.
-    for (int i = 0; i < int(meshes_.size()); ++i) {
-        MeshData data = makeMesh(static_cast<MeshShape>(i));
-        Mesh& m = meshes_[size_t(i)];
+    // The unit shapes at each level of detail, uploaded once.
+    for (int i = 0; i < int(meshes_.size()); ++i)
+        for (int lod = 0; lod < kLodCount; ++lod) {
+        const auto shape = static_cast<MeshShape>(i);
+        if (lod > 0 && (shape == MeshShape::Cube || shape == MeshShape::Plane)) break;
+        MeshData data = makeMesh(shape, kLodSegments[lod]);
+        Mesh& m = meshes_[size_t(i)][size_t(lod)];
         gl::GenVertexArrays(1, &m.vao);
         gl::BindVertexArray(m.vao);
         gl::GenBuffers(1, &m.vbo);
@@ -285,7 +289,7 @@ bool Renderer::init(std::string& error, std::string& warning) {
                                 reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
         gl::EnableVertexAttribArray(1);
         m.count = int(data.indices.size());
-    }
+        }
 
     gl::GenVertexArrays(1, &batchVao_);
     gl::BindVertexArray(batchVao_);
@@ -421,7 +425,7 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
         const Mat4 viewProj = p * v;
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LEQUAL);
-        drawMeshes(e, *cam, viewProj, width, height);
+        drawMeshes(e, *cam, viewProj, p, width, height);
         gl::DepthMask(GL_FALSE);  // net and effects blend over the meshes without hiding each other
         drawNets(e, *cam, viewProj, dt);
         drawEffects(e, *cam, viewProj);
@@ -538,7 +542,7 @@ void Renderer::drawShadowMap(Engine& e) {
                 continue;
             const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
             gl::UniformMatrix4fv(uShadowModel_, 1, GL_FALSE, model.m);
-            const Mesh& m = meshes_[size_t(std::clamp(int(mr->shape), 0, int(meshes_.size()) - 1))];
+            const Mesh& m = mesh(mr->shape, roundRadius(*obj, mr->shape) / texel);
             gl::BindVertexArray(m.vao);
             gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         }
@@ -547,8 +551,25 @@ void Renderer::drawShadowMap(Engine& e) {
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, int width, int height) {
+const Renderer::Mesh& Renderer::mesh(MeshShape shape, float radius) const {
+    const auto& levels = meshes_[size_t(std::clamp(int(shape), 0, int(meshes_.size()) - 1))];
+    if (shape == MeshShape::Cube || shape == MeshShape::Plane) return levels[0];
+    return levels[size_t(lodFor(radius))];
+}
+
+// A cylinder and a torus are round about their y axis; a sphere every way.
+float Renderer::roundRadius(const SceneObject& o, MeshShape shape) {
+    const Vec3 s = o.lossyScale();
+    const float across = std::max(std::fabs(s.x), std::fabs(s.z));
+    return 0.5f * (shape == MeshShape::Sphere ? std::max(across, std::fabs(s.y)) : across);
+}
+
+void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width,
+                          int height) {
     const Vec3 eye = cam.object().position();
+    // Column-major: m[5] scales y to clip space, m[11] is -1 for a perspective projection.
+    const bool perspective = proj.m[11] != 0;
+    const float pixelsPerUnit = std::fabs(proj.m[5]) * 0.5f * float(height);
     const std::array<float, 3> viewport{1.0f / float(width), 1.0f / float(height), kVignette};
     for (const MeshProgram& p : looks_) {
         gl::UseProgram(p.id);
@@ -629,7 +650,10 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, in
         const bool plane = it.mr->shape == MeshShape::Plane;
         if (plane) gl::Disable(GL_CULL_FACE);
         gl::FrontFace(s.x * s.y * s.z < 0 ? GL_CCW : GL_CW);
-        const Mesh& m = meshes_[size_t(std::clamp(int(it.mr->shape), 0, int(meshes_.size()) - 1))];
+        // How many pixels the outline's radius spans (an orthographic camera does not shrink it).
+        const float r = roundRadius(obj, it.mr->shape), far = std::max(distance(obj.position(), eye) - r, 0.05f);
+        const float pixels = r * pixelsPerUnit / (perspective ? far : 1.0f);
+        const Mesh& m = mesh(it.mr->shape, pixels);
         gl::BindVertexArray(m.vao);
         gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         if (plane) gl::Enable(GL_CULL_FACE);

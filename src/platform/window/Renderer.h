@@ -16,6 +16,7 @@
 #include "platform/math/Vec.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/Font.h"
+#include "platform/window/Meshes.h"
 #include "platform/window/NetSim.h"
 
 namespace swish {
@@ -125,7 +126,7 @@ private:
     bool ensureFrame(int width, int height);
     void gatherBalls(Engine& e);
     void drawShadowMap(Engine& e);
-    void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, int width, int height);
+    void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width, int height);
     void drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, float dt);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
     void drawSwipe(Engine& e, int width, int height);
@@ -147,7 +148,11 @@ private:
     void useTexture(unsigned texture);
     void flush(const float matrix[16], Blend blend = Blend::Alpha);
 
-    std::array<Mesh, 5> meshes_{};
+    // Each shape at every level of detail (cubes and planes have one level).
+    std::array<std::array<Mesh, kLodCount>, 5> meshes_{};
+    // The shape drawn for an object whose round outline is `radius` pixels (or texels) across.
+    const Mesh& mesh(MeshShape shape, float radius) const;
+    static float roundRadius(const SceneObject& o, MeshShape shape);  // in world units
     unsigned shadowProgram_ = 0, batchProgram_ = 0;
     unsigned batchVao_ = 0, batchVbo_ = 0;
     unsigned woodTex_ = 0, grainTex_ = 0, glowTex_ = 0;
