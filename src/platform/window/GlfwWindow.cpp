@@ -59,7 +59,7 @@ public:
     bool init(std::string& error) {
         renderer_ = std::make_unique<Renderer>();
         std::string warning;
-        if (!renderer_->init(error, warning)) return false;
+        if (!renderer_->init(error, warning, keepFrames_)) return false;
         if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
         return true;
     }
@@ -185,7 +185,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the renderer draws into its own frame and only copies colour here
     GLFWwindow* w = glfwCreateWindow(cfg.width, cfg.height, cfg.title.c_str(), nullptr, nullptr);
     if (!w) return fail("no usable OpenGL 3.3 core context: " + g_glfwError);
     glfwMakeContextCurrent(w);

@@ -215,7 +215,8 @@ Renderer::~Renderer() {
     gl::DeleteProgram(batchProgram_);
 }
 
-bool Renderer::init(std::string& error, std::string& warning) {
+bool Renderer::init(std::string& error, std::string& warning, bool keepFrames) {
+    keepFrames_ = keepFrames;
     for (int look = 0; look < shaders::kLookCount; ++look) {
         MeshProgram& p = looks_[size_t(look)];
         p.id = link(shaders::kMeshVertex, shaders::kMeshFragment, error, "#define LOOK " + std::to_string(look) + "\n");
@@ -383,11 +384,26 @@ bool Renderer::ensureFrame(int width, int height) {
             frameW_ = width;
             frameH_ = height;
             haveFrame_ = false;
-            return true;
+            return !keepFrames_ || ensureKeptFrame(width, height);
         }
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     return false;
+}
+
+// A single-sampled copy of the finished frame, UI included, for screenshots.
+bool Renderer::ensureKeptFrame(int width, int height) {
+    if (!resolveFbo_) {
+        gl::GenFramebuffers(1, &resolveFbo_);
+        gl::GenRenderbuffers(1, &resolveColor_);
+    }
+    gl::BindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
 }
 
 void Renderer::draw(Engine& e, int width, int height, Color cover) {
@@ -433,6 +449,15 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
     }
 
     gl::Disable(GL_DEPTH_TEST);
+
+    // The 3D picture is resolved here; the flat layers over it (the swipe trail, the UI, the
+    // fade cover) draw their own soft edges, so they blend once a pixel instead of once a
+    // sample. A kept frame is finished off-screen and copied onto the window.
+    const unsigned target = keepFrames_ ? resolveFbo_ : 0;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     drawSwipe(e, width, height);
     drawUi(e, width, height);
     if (cover.a > 0) {
@@ -441,29 +466,19 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
                                   0, 0, 1, 0, -1, -1, 0, 1};
         flush(screen);
     }
-
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (keepFrames_) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     haveFrame_ = true;
 }
 
 bool Renderer::readFrame(std::vector<uint8_t>& rgb, int& width, int& height) {
-    if (!haveFrame_) return false;
+    if (!haveFrame_ || !keepFrames_) return false;
     width = frameW_;
     height = frameH_;
-    if (!resolveFbo_) {
-        gl::GenFramebuffers(1, &resolveFbo_);
-        gl::GenRenderbuffers(1, &resolveColor_);
-    }
-    gl::BindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);

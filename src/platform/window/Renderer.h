@@ -1,10 +1,10 @@
 #pragma once
 // Draws one frame of an engine's running scene into the current GL context: a shadow map from
 // the key light, the lit meshes with their looks into a 4x multisampled frame, the net, the
-// effects (particle bursts, the fire ball's flames, the swipe trail), then every canvas's UI in
-// hierarchy order and the fade cover, and resolves the frame onto the window. Reads the
-// engine's model; never changes it. The last frame stays in the renderer until the next one,
-// so a screenshot reads it back only when asked.
+// effects (particle bursts, the fire ball's flames), resolves that onto the window, then draws
+// the swipe trail, every canvas's UI in hierarchy order and the fade cover over it. Reads the
+// engine's model; never changes it. A renderer keeping its frames also finishes each one
+// off-screen, so a screenshot reads it back only when asked.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -80,10 +80,13 @@ public:
 
     // Needs a current context with the GL entry points loaded. A missing font is not fatal
     // (labels are then not drawn, or drawn in the fallback face); `warning` says so.
-    bool init(std::string& error, std::string& warning);
+    // `keepFrames`: finish each frame off-screen too, so readFrame can return it (screenshots);
+    // otherwise the frame goes straight onto the window and is never read back.
+    bool init(std::string& error, std::string& warning, bool keepFrames = false);
     // Draws into the renderer's own frame and resolves it onto the bound window framebuffer.
     void draw(Engine& engine, int width, int height, Color cover);
-    // The last drawn frame as RGB rows top-down; false before the first frame.
+    // The last drawn frame as RGB rows top-down; false before the first frame or when frames
+    // are not kept.
     bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
 
 private:
@@ -124,6 +127,7 @@ private:
     static Affine screenFrame(const RectTransform& rt, const Canvas& canvas);
 
     bool ensureFrame(int width, int height);
+    bool ensureKeptFrame(int width, int height);
     void gatherBalls(Engine& e);
     void drawShadowMap(Engine& e);
     void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width, int height);
@@ -160,7 +164,7 @@ private:
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned boundTexture_ = 0;
     int frameW_ = 0, frameH_ = 0, samples_ = 0;
-    bool haveFrame_ = false;
+    bool haveFrame_ = false, keepFrames_ = false;
     struct MeshProgram {
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
