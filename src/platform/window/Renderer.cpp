@@ -537,6 +537,27 @@ void Renderer::drawShadowMap(Engine& e) {
     ahead.z = std::round(ahead.z / texel) * texel;
     lightViewProj_ = lightMatrix(ahead, lighting::kToLight, kShadowHalf);
 
+    // The casters: everything but what receives (the court and the arena), the balls (their
+    // shadows are worked out on the floor) and the net (none worth its cost). The map is drawn
+    // again only when one of them, or the light's view, has moved.
+    casters_.clear();
+    std::vector<float> key(lightViewProj_.m, lightViewProj_.m + 16);
+    for (const auto& obj : e.scene().objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        for (MeshRenderer* mr : obj->getComponents<MeshRenderer>()) {
+            const int look = lookOf(mr->look);
+            if (look == shaders::kFloor || look == shaders::kWall || look == shaders::kCeiling || isBall(look) ||
+                mr->look == "net")
+                continue;
+            const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
+            key.insert(key.end(), model.m, model.m + 16);
+            key.push_back(float(mr->shape));
+            casters_.push_back({&mesh(mr->shape, roundRadius(*obj, mr->shape) / texel), model});
+        }
+    }
+    if (key == shadowKey_) return;
+    shadowKey_ = std::move(key);
+
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::Viewport(0, 0, kShadowSize, kShadowSize);
     gl::DepthMask(GL_TRUE);
@@ -547,20 +568,10 @@ void Renderer::drawShadowMap(Engine& e) {
     gl::PolygonOffset(1.5f, 3.0f);
     gl::UseProgram(shadowProgram_);
     gl::UniformMatrix4fv(uShadowLight_, 1, GL_FALSE, lightViewProj_.m);
-    for (const auto& obj : e.scene().objects()) {
-        if (!obj->activeInHierarchy()) continue;
-        for (MeshRenderer* mr : obj->getComponents<MeshRenderer>()) {
-            const int look = lookOf(mr->look);
-            // The court and the arena receive shadows; the net casts none worth its cost.
-            if (look == shaders::kFloor || look == shaders::kWall || look == shaders::kCeiling || look == shaders::kFire ||
-                mr->look == "net")
-                continue;
-            const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
-            gl::UniformMatrix4fv(uShadowModel_, 1, GL_FALSE, model.m);
-            const Mesh& m = mesh(mr->shape, roundRadius(*obj, mr->shape) / texel);
-            gl::BindVertexArray(m.vao);
-            gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-        }
+    for (const Caster& c : casters_) {
+        gl::UniformMatrix4fv(uShadowModel_, 1, GL_FALSE, c.model.m);
+        gl::BindVertexArray(c.mesh->vao);
+        gl::DrawElements(GL_TRIANGLES, c.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
     gl::BindVertexArray(0);
     gl::Disable(GL_POLYGON_OFFSET_FILL);

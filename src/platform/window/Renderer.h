@@ -182,6 +182,12 @@ private:
     const Face* face(const std::string& name) const;
 
     Mat4 lightViewProj_{};
+    struct Caster {
+        const Mesh* mesh;
+        Mat4 model;
+    };
+    std::vector<Caster> casters_;
+    std::vector<float> shadowKey_;  // the light's view and every caster's pose the map was drawn with
     std::array<float, 24> balls_{};
     int ballCount_ = 0;  // the first this many of balls_ are in use
     std::vector<const SceneObject*> fireBalls_;

@@ -97,18 +97,26 @@ float shadowAt(vec3 n) {
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
-// How much of the sky a floor point loses to the balls above it.
-float contactShadow() {
+// How much of the sky a floor point loses to the balls above it, and (`lit`) how much of the
+// key light. The balls stay out of the shadow map, which then changes only when the hoop or
+// the camera moves; their shadows come from here, softening the higher the ball.
+float ballShadows(out float lit) {
     float open = 1.0;
+    lit = 1.0;
     // Bounded by a uniform, so the rasteriser stops at the last ball in play instead of
     // running all six; x^1.5 as x*sqrt(x), far cheaper than pow on a software rasteriser.
     for (int i = 0; i < 6; ++i) {
         if (i >= uBallCount) break;
         vec3 d = uBalls[i].xyz - vWorld;
         float h = max(d.y, 0.0);
-        float r2 = uBalls[i].w * uBalls[i].w;
+        float r = uBalls[i].w;
         float q = dot(d, d) + 0.05;
-        open *= 1.0 - clamp(1.6 * r2 * h / (q * sqrt(q)), 0.0, 0.85);
+        open *= 1.0 - clamp(1.6 * r * r * h / (q * sqrt(q)), 0.0, 0.85);
+        // How close the ray towards the light passes the ball's centre.
+        float along = dot(d, uToLight);
+        float miss = sqrt(max(dot(d, d) - along * along, 0.0));
+        float soft = 0.15 * r + 0.04 * along;
+        lit *= along > 0.0 ? smoothstep(r - soft, r + soft, miss) : 1.0;
     }
     return open;
 }
@@ -260,7 +268,9 @@ void main() {
     float shade = sun > 0.0 ? shadowAt(n) : 0.0;
 #endif
 #if LOOK == 2
-    float open = contactShadow();
+    float ballLit;
+    float open = ballShadows(ballLit);
+    shade *= ballLit;
 #else
     float open = 1.0;
 #endif
