@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -56,10 +57,10 @@ public:
         if (--g_openWindows == 0) glfwTerminate();
     }
 
-    bool init(std::string& error) {
+    bool init(std::string& error, Renderer::Prepared& prepared) {
         renderer_ = std::make_unique<Renderer>();
         std::string warning;
-        if (!renderer_->init(error, warning, keepFrames_)) return false;
+        if (!renderer_->init(error, warning, keepFrames_, &prepared)) return false;
         if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
         return true;
     }
@@ -168,6 +169,9 @@ void keepGlDriverLoaded() {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
+    // Textures and fonts are made while the display connection and the GL context come up,
+    // which on a software renderer is the longest wait of the start.
+    std::future<Renderer::Prepared> prepared = std::async(std::launch::async, &Renderer::prepare);
     glfwSetErrorCallback(onGlfwError);
     g_glfwError.clear();
     if (!glfwInit()) {
@@ -197,7 +201,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
         return fail("no usable OpenGL 3.3 core context: " + why);
     }
     auto win = std::make_unique<GlfwWindow>(w, cfg.keepFrames);  // owns w and one count of g_openWindows from here
-    if (!win->init(why)) {
+    Renderer::Prepared ready = prepared.get();
+    if (!win->init(why, ready)) {
         error = "no usable OpenGL 3.3 core context: " + why;
         return nullptr;
     }

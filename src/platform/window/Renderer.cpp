@@ -92,28 +92,29 @@ TextureData halve(const TextureData& t) {
     return h;
 }
 
-GLuint upload(const TextureData& t, bool repeat, bool mipmaps) {
+// The picture and, for a mipmapped one, each smaller level down to one texel.
+std::vector<TextureData> mipChain(TextureData t, bool mipmaps) {
+    std::vector<TextureData> levels{std::move(t)};
+    while (mipmaps && (levels.back().width > 1 || levels.back().height > 1)) levels.push_back(halve(levels.back()));
+    return levels;
+}
+
+GLuint upload(const std::vector<TextureData>& levels, bool repeat) {
     GLuint id = 0;
     gl::GenTextures(1, &id);
     gl::BindTexture(GL_TEXTURE_2D, id);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    auto level = [&](int i, const TextureData& d) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const TextureData& d = levels[i];
         if (d.channels == 4)
-            gl::TexImage2D(GL_TEXTURE_2D, i, GL_SRGB8_ALPHA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+            gl::TexImage2D(GL_TEXTURE_2D, GLint(i), GL_SRGB8_ALPHA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                            d.pixels.data());
         else
-            gl::TexImage2D(GL_TEXTURE_2D, i, GL_R8, d.width, d.height, 0, GL_RED, GL_UNSIGNED_BYTE, d.pixels.data());
-    };
-    level(0, t);
-    int levels = 1;
-    if (mipmaps) {
-        TextureData d = t;
-        while (d.width > 1 || d.height > 1) {
-            d = halve(d);
-            level(levels++, d);
-        }
+            gl::TexImage2D(GL_TEXTURE_2D, GLint(i), GL_R8, d.width, d.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                           d.pixels.data());
     }
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    const bool mipmaps = levels.size() > 1;
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()) - 1);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -215,7 +216,23 @@ Renderer::~Renderer() {
     gl::DeleteProgram(batchProgram_);
 }
 
-bool Renderer::init(std::string& error, std::string& warning, bool keepFrames) {
+Renderer::Prepared Renderer::prepare() {
+    Prepared p;
+    p.wood = mipChain(makeWoodTexture(), true);
+    p.grain = mipChain(makeGrainTexture(), true);
+    p.glow = mipChain(makeGlowTexture(), false);
+    // The faces: each its own atlas. A missing face falls back to DejaVu.
+    const std::pair<const char*, float> wanted[3] = {
+        {kDisplayFontPath, kDisplayBake}, {kTextFontPath, kTextBake}, {kUiFontPath, kTextBake}};
+    for (size_t i = 0; i < p.fonts.size(); ++i) {
+        std::string fontError;
+        if (!p.fonts[i].load(wanted[i].first, wanted[i].second, fontError))
+            p.missing += (p.missing.empty() ? "" : "; ") + fontError;
+    }
+    return p;
+}
+
+bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, Prepared* prepared) {
     keepFrames_ = keepFrames;
     for (int look = 0; look < shaders::kLookCount; ++look) {
         MeshProgram& p = looks_[size_t(look)];
@@ -309,29 +326,20 @@ bool Renderer::init(std::string& error, std::string& warning, bool keepFrames) {
     attrib(4, 2, 13);
     gl::BindVertexArray(0);
 
-   
-    woodTex_ = upload(makeWoodTexture(), true, true);
-    grainTex_ = upload(makeGrainTexture(), true, true);
-    glowTex_ = upload(makeGlowTexture(), false, false);
-
-   
-    // The faces: each its own atlas. A missing face falls back to DejaVu.
-    const std::pair<const char*, float> wanted[3] = {
-        {kDisplayFontPath, kDisplayBake}, {kTextFontPath, kTextBake}, {kUiFontPath, kTextBake}};
-    std::string missing;
+    Prepared ready = prepared ? std::move(*prepared) : prepare();
+    woodTex_ = upload(ready.wood, true);
+    grainTex_ = upload(ready.grain, true);
+    glowTex_ = upload(ready.glow, false);
     for (size_t i = 0; i < faces_.size(); ++i) {
-        std::string fontError;
-        if (!faces_[i].font.load(wanted[i].first, wanted[i].second, fontError)) {
-            missing += (missing.empty() ? "" : "; ") + fontError;
-            continue;
-        }
+        faces_[i].font = std::move(ready.fonts[i]);
         const Font& f = faces_[i].font;
+        if (!f.loaded()) continue;
         TextureData t{f.atlasWidth(), f.atlasHeight(), 1, {}};
         t.pixels = f.atlas();
-        faces_[i].texture = upload(t, false, false);
+        faces_[i].texture = upload({t}, false);
     }
-    if (!faces_[2].font.loaded()) warning = missing + "; labels will not be drawn";
-    else if (!missing.empty()) warning = missing + "; labels use DejaVu Sans instead";
+    if (!faces_[2].font.loaded()) warning = ready.missing + "; labels will not be drawn";
+    else if (!ready.missing.empty()) warning = ready.missing + "; labels use DejaVu Sans instead";
 
    
     // The shadow map: depth compared in the sampler, so one fetch filters four texels.

@@ -18,6 +18,7 @@
 #include "platform/window/Font.h"
 #include "platform/window/Meshes.h"
 #include "platform/window/NetSim.h"
+#include "platform/window/Textures.h"
 
 namespace swish {
 
@@ -80,9 +81,20 @@ public:
 
     // Needs a current context with the GL entry points loaded. A missing font is not fatal
     // (labels are then not drawn, or drawn in the fallback face); `warning` says so.
+    // What the renderer makes without GL: the generated textures with their smaller levels,
+    // the fonts baked into atlases. Safe on any thread, so it can run while the window and
+    // its context are being created.
+    struct Prepared {
+        std::vector<TextureData> wood, grain, glow;
+        std::array<Font, 3> fonts;
+        std::string missing;  // the faces that could not be loaded, and why
+    };
+    static Prepared prepare();
+
     // `keepFrames`: finish each frame off-screen too, so readFrame can return it (screenshots);
-    // otherwise the frame goes straight onto the window and is never read back.
-    bool init(std::string& error, std::string& warning, bool keepFrames = false);
+    // otherwise the frame goes straight onto the window and is never read back. `prepared`:
+    // prepare()'s result, taken over; made here when null.
+    bool init(std::string& error, std::string& warning, bool keepFrames = false, Prepared* prepared = nullptr);
     // Draws into the renderer's own frame and resolves it onto the bound window framebuffer.
     void draw(Engine& engine, int width, int height, Color cover);
     // The last drawn frame as RGB rows top-down; false before the first frame or when frames
