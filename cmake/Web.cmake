@@ -34,9 +34,10 @@ find_program(SWISH_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)  # De
 function(swish_web_front_end)
   set(win ${CMAKE_SOURCE_DIR}/src/platform/window)
   file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-  # Everything of the window but the GLFW window, its input and its PNG writer.
+  # Everything of the window but the GLFW window, its input, its PNG writer and the loaders of the
+  # desktop's GLFW and OpenAL (the browser build links its own).
   file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${win}/*.cpp)
-  list(FILTER WINDOW_SOURCES EXCLUDE REGEX "/(GlfwWindow|WindowInput|StbImageWrite)\\.cpp$")
+  list(FILTER WINDOW_SOURCES EXCLUDE REGEX "/(GlfwWindow|WindowInput|StbImageWrite|GlfwLibrary|OpenAlLibrary|SharedLibrary)\\.cpp$")
   add_library(swish_window STATIC ${WINDOW_SOURCES} ${WEB_SOURCES})
   target_link_libraries(swish_window PUBLIC swish_platform)
   target_compile_options(swish_window PRIVATE ${SWISH_WARNINGS})
