@@ -512,17 +512,10 @@ void Renderer::gatherBalls(Engine& e) {
     for (const auto& obj : e.scene().objects()) {
         if (!obj->activeInHierarchy()) continue;
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
-        if (!mr) continue;
-        const int look = lookOf(mr->look);
-        if (!isBall(look)) continue;
+        if (!mr || mr->shape != MeshShape::Sphere) continue;
         const Vec3 p = obj->position();
         const float radius = 0.5f * std::fabs(obj->lossyScale().x);
-        Mover& m = movers_[obj->instanceId()];
-        if (m.last.x != 0 || m.last.y != 0 || m.last.z != 0) m.velocity = dt > 0 ? (p - m.last) / dt : m.velocity;
-        m.last = p;
-        m.seen = true;
-        netBalls_.push_back({p, radius, m.velocity});
-        if (look == shaders::kFire) fireBalls_.push_back(obj.get());
+        // Every sphere's shadows are worked out on the floor; only balls swing the net.
         if (n < kMaxBalls) {
             balls_[size_t(n) * 4 + 0] = p.x;
             balls_[size_t(n) * 4 + 1] = p.y;
@@ -530,6 +523,14 @@ void Renderer::gatherBalls(Engine& e) {
             balls_[size_t(n) * 4 + 3] = radius;
             ++n;
         }
+        const int look = lookOf(mr->look);
+        if (!isBall(look)) continue;
+        Mover& m = movers_[obj->instanceId()];
+        if (m.last.x != 0 || m.last.y != 0 || m.last.z != 0) m.velocity = dt > 0 ? (p - m.last) / dt : m.velocity;
+        m.last = p;
+        m.seen = true;
+        netBalls_.push_back({p, radius, m.velocity});
+        if (look == shaders::kFire) fireBalls_.push_back(obj.get());
     }
     ballCount_ = n;
 }
@@ -545,7 +546,7 @@ void Renderer::drawShadowMap(Engine& e) {
     ahead.z = std::round(ahead.z / texel) * texel;
     lightViewProj_ = lightMatrix(ahead, lighting::kToLight, kShadowHalf);
 
-    // The casters: everything but what receives (the court and the arena), the balls (their
+    // The casters: everything but what receives (the court and the arena), the spheres (their
     // shadows are worked out on the floor) and the net (none worth its cost). The map is drawn
     // again only when one of them, or the light's view, has moved.
     casters_.clear();
@@ -554,8 +555,8 @@ void Renderer::drawShadowMap(Engine& e) {
         if (!obj->activeInHierarchy()) continue;
         for (MeshRenderer* mr : obj->getComponents<MeshRenderer>()) {
             const int look = lookOf(mr->look);
-            if (look == shaders::kFloor || look == shaders::kWall || look == shaders::kCeiling || isBall(look) ||
-                mr->look == "net")
+            if (look == shaders::kFloor || look == shaders::kWall || look == shaders::kCeiling ||
+                mr->shape == MeshShape::Sphere || mr->look == "net")
                 continue;
             const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
             key.insert(key.end(), model.m, model.m + 16);

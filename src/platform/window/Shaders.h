@@ -97,9 +97,9 @@ float shadowAt(vec3 n) {
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
-// How much of the sky a floor point loses to the balls above it, and (`lit`) how much of the
-// key light. The balls stay out of the shadow map, which then changes only when the hoop or
-// the camera moves; their shadows come from here, softening the higher the ball.
+// How much of the sky a floor point loses to the balls (every sphere) above it, and (`lit`)
+// how much of the key light. The spheres stay out of the shadow map, which then changes only
+// when the hoop or the camera moves; their shadows come from here, softening with height.
 float ballShadows(out float lit) {
     float open = 1.0;
     lit = 1.0;
