@@ -942,16 +942,19 @@ void Renderer::drawText(const Affine& f, const Rect& r, const Text& t, float alp
         const Color oc = withAlpha(t.outlineColor, alpha);
         const float o = t.outline;
         for (const GlyphQuad& g : glyphs_) glyph(f, g, {o * 0.3f, -o * 0.9f}, withAlpha(oc, 0.5f));
-        // Enough rings and stamps that neighbouring stamps overlap by a pixel or more.
+        // Stamps at most 2.5 pixels apart, across the rings and along each: closer than the
+        // narrowest stroke, so the outline has no gaps, and no more (each is a quad per glyph).
         const float opx = o * f.scale();
-        const int rings = std::clamp(int(std::ceil(opx / 1.5f)), 1, 4);
-        const int stamps = std::clamp(int(std::ceil(opx * 2.5f)), 8, 20);
-        for (int k = 1; k <= rings; ++k)
+        const int rings = std::clamp(int(std::ceil(opx / 2.5f)), 1, 4);
+        for (int k = 1; k <= rings; ++k) {
+            const float ring = float(k) / float(rings);
+            const int stamps = std::clamp(int(std::ceil(2 * mathf::kPi * opx * ring / 2.5f)), 6, 24);
             for (int i = 0; i < stamps; ++i) {
-                const float ring = float(k) / float(rings), a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
+                const float a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
                 const Vec2 d{std::cos(a) * o * ring, std::sin(a) * o * ring};
                 for (const GlyphQuad& g : glyphs_) glyph(f, g, d, oc);
             }
+        }
     }
     for (const GlyphQuad& g : glyphs_) glyph(f, g, {0, 0}, c);
 }
