@@ -23,7 +23,6 @@ constexpr float kTextBake = 64;
 constexpr int kShadowSize = 1024;
 constexpr float kShadowHalf = 13;  // world units the shadow map covers either side of its centre
 constexpr int kWantSamples = 4;
-constexpr int kMaxBalls = 6;
 constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5;
 constexpr float kVignette = 0.55f;
 constexpr float kFlameLife = 0.42f;  // scaled seconds a flame puff lives
@@ -213,6 +212,7 @@ Renderer::~Renderer() {
     for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_}) gl::DeleteFramebuffers(1, fb);
     for (const MeshProgram& p : looks_) gl::DeleteProgram(p.id);
     gl::DeleteProgram(shadowProgram_);
+    gl::DeleteProgram(ballShadowProgram_);
     gl::DeleteProgram(batchProgram_);
 }
 
@@ -256,11 +256,9 @@ bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, P
         p.time = at("uTime");
         p.dim = at("uDim");
         p.court = at("uCourt");
-        p.balls = at("uBalls");
         p.shadowMap = at("uShadowMap");
         p.wood = at("uWood");
         p.grain = at("uGrain");
-        p.ballCount = at("uBallCount");
         // Every sampler on its own unit, for good: WebGL rejects a draw while a program's
         // shadow sampler still points at a unit holding a colour texture.
         gl::UseProgram(p.id);
@@ -270,10 +268,15 @@ bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, P
     }
     GLuint shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, error);
     GLuint batch = shadow ? link(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
-    if (!batch) {
-        if (shadow) gl::DeleteProgram(shadow);
+    GLuint ballShadow = batch ? link(shaders::kBallShadowVertex, shaders::kBallShadowFragment, error) : 0;
+    if (!ballShadow) {
+        for (GLuint p : {shadow, batch})
+            if (p) gl::DeleteProgram(p);
         return false;
     }
+    ballShadowProgram_ = ballShadow;
+    uBallShadowMatrix_ = gl::GetUniformLocation(ballShadow, "uMatrix");
+    uBallShadowLight_ = gl::GetUniformLocation(ballShadow, "uToLight");
     shadowProgram_ = shadow;
     batchProgram_ = batch;
     uShadowModel_ = gl::GetUniformLocation(shadow, "uModel");
@@ -451,6 +454,7 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
         gl::DepthFunc(GL_LEQUAL);
         drawMeshes(e, *cam, viewProj, p, width, height);
         gl::DepthMask(GL_FALSE);  // net and effects blend over the meshes without hiding each other
+        drawBallShadows(viewProj);
         drawNets(e, *cam, viewProj, dt);
         drawEffects(e, *cam, viewProj);
         gl::DepthMask(GL_TRUE);
@@ -503,26 +507,22 @@ bool Renderer::readFrame(std::vector<uint8_t>& rgb, int& width, int& height) {
 }
 
 void Renderer::gatherBalls(Engine& e) {
-    balls_.fill(0);
+    balls_.clear();
+    floorTop_.reset();
     fireBalls_.clear();
     netBalls_.clear();
     const float dt = e.time().deltaTime();
-    int n = 0;
     for (auto it = movers_.begin(); it != movers_.end();) it = it->second.seen ? (it->second.seen = false, ++it) : movers_.erase(it);
     for (const auto& obj : e.scene().objects()) {
         if (!obj->activeInHierarchy()) continue;
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
+        if (mr && mr->look == "floor" && !floorTop_)
+            floorTop_ = obj->position().y + 0.5f * std::fabs(obj->lossyScale().y);  // an upright box
         if (!mr || mr->shape != MeshShape::Sphere) continue;
         const Vec3 p = obj->position();
         const float radius = 0.5f * std::fabs(obj->lossyScale().x);
-        // Every sphere's shadows are worked out on the floor; only balls swing the net.
-        if (n < kMaxBalls) {
-            balls_[size_t(n) * 4 + 0] = p.x;
-            balls_[size_t(n) * 4 + 1] = p.y;
-            balls_[size_t(n) * 4 + 2] = p.z;
-            balls_[size_t(n) * 4 + 3] = radius;
-            ++n;
-        }
+        // Every sphere's shadows fall on the floor; only balls swing the net.
+        balls_.push_back({p, radius});
         const int look = lookOf(mr->look);
         if (!isBall(look)) continue;
         Mover& m = movers_[obj->instanceId()];
@@ -532,7 +532,44 @@ void Renderer::gatherBalls(Engine& e) {
         netBalls_.push_back({p, radius, m.velocity});
         if (look == shaders::kFire) fireBalls_.push_back(obj.get());
     }
-    ballCount_ = n;
+}
+
+// Each sphere above the floor darkens a quad of it: its contact shadow straight below, out to
+// where it fades under a percent, and its shadow from the key light further along.
+void Renderer::drawBallShadows(const Mat4& viewProj) {
+    if (!floorTop_ || balls_.empty()) return;
+    const float y = *floorTop_;
+    const Vec3 l = lighting::kToLight;
+    for (const Sphere& s : balls_) {
+        const float h = s.centre.y - y, r = s.radius;
+        if (h < r * 0.5f) continue;  // sunk into the floor
+        const float contact = std::min(std::cbrt(160 * r * r * h), 5.0f);
+        const Vec3 sun = s.centre - l * (h / l.y);
+        const float reach = (r * 1.15f + 0.04f * h / l.y) / l.y;
+        const float x0 = std::min(s.centre.x - contact, sun.x - reach), x1 = std::max(s.centre.x + contact, sun.x + reach);
+        const float z0 = std::min(s.centre.z - contact, sun.z - reach), z1 = std::max(s.centre.z + contact, sun.z + reach);
+        auto v = [&](float x, float z) {
+            return BatchVertex{x, y, z, -1, -1, 1, 1, 1, 1, s.centre.x, s.centre.y, s.centre.z, r};
+        };
+        const BatchVertex a = v(x0, z0), b = v(x1, z0), c = v(x1, z1), d = v(x0, z1);
+        batch_.insert(batch_.end(), {a, b, c, a, c, d});
+    }
+    if (batch_.empty()) return;
+    gl::UseProgram(ballShadowProgram_);
+    gl::UniformMatrix4fv(uBallShadowMatrix_, 1, GL_FALSE, viewProj.m);
+    gl::Uniform3fv(uBallShadowLight_, 1, &l.x);
+    gl::BlendFunc(GL_DST_COLOR, GL_ZERO);
+    // Lifted towards the viewer so the floor under it passes the depth test.
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(-1.0f, -4.0f);
+    gl::BindVertexArray(batchVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(BatchVertex)), batch_.data(), GL_STREAM_DRAW);
+    gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    gl::BindVertexArray(0);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    batch_.clear();
 }
 
 void Renderer::drawShadowMap(Engine& e) {
@@ -620,8 +657,6 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, co
         gl::Uniform3fv(p.viewport, 1, viewport.data());
         gl::Uniform1f(p.time, float(e.time().realtimeAsDouble()));
         gl::Uniform1f(p.dim, dim_);
-        gl::Uniform4fv(p.balls, kMaxBalls, balls_.data());
-        gl::Uniform1i(p.ballCount, ballCount_);
     }
     gl::ActiveTexture(GL_TEXTURE0 + kWoodUnit);
     gl::BindTexture(GL_TEXTURE_2D, woodTex_);

@@ -7,6 +7,7 @@
 // off-screen, so a screenshot reads it back only when asked.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -143,6 +144,7 @@ private:
     void gatherBalls(Engine& e);
     void drawShadowMap(Engine& e);
     void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width, int height);
+    void drawBallShadows(const Mat4& viewProj);
     void drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, float dt);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
     void drawSwipe(Engine& e, int width, int height);
@@ -169,7 +171,8 @@ private:
     // The shape drawn for an object whose round outline is `radius` pixels (or texels) across.
     const Mesh& mesh(MeshShape shape, float radius) const;
     static float roundRadius(const SceneObject& o, MeshShape shape);  // in world units
-    unsigned shadowProgram_ = 0, batchProgram_ = 0;
+    unsigned shadowProgram_ = 0, batchProgram_ = 0, ballShadowProgram_ = 0;
+    int uBallShadowMatrix_ = -1, uBallShadowLight_ = -1;
     unsigned batchVao_ = 0, batchVbo_ = 0;
     unsigned woodTex_ = 0, grainTex_ = 0, glowTex_ = 0;
     unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
@@ -181,7 +184,7 @@ private:
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
             toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
-            dim = -1, court = -1, balls = -1, ballCount = -1, shadowMap = -1, wood = -1, grain = -1;
+            dim = -1, court = -1, shadowMap = -1, wood = -1, grain = -1;
     };
     std::array<MeshProgram, 8> looks_{};  // one program per look, see shaders::Look
     int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
@@ -200,8 +203,12 @@ private:
     };
     std::vector<Caster> casters_;
     std::vector<float> shadowKey_;  // the light's view and every caster's pose the map was drawn with
-    std::array<float, 24> balls_{};
-    int ballCount_ = 0;  // the first this many of balls_ are in use
+    struct Sphere {
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<Sphere> balls_;   // every sphere: its shadows on the floor are drawn for it
+    std::optional<float> floorTop_;  // the court's surface height, when the scene has one
     std::vector<const SceneObject*> fireBalls_;
     std::vector<NetBall> netBalls_;
     struct Net {

@@ -64,8 +64,6 @@ uniform vec3 uViewport;    // 1/width, 1/height, vignette strength
 uniform float uTime;
 uniform float uDim;        // the arena's lights, dimmed during the slow-motion fire ball
 uniform vec4 uCourt;       // basket centre x, z on the floor; baseline z; three-point radius
-uniform vec4 uBalls[6];    // xyz centre, w radius: soft contact shadows
-uniform int uBallCount;    // how many of uBalls are in use
 uniform highp sampler2DShadow uShadowMap;
 uniform sampler2D uWood;
 uniform sampler2D uGrain;
@@ -95,30 +93,6 @@ float shadowAt(vec3 n) {
 // One fetch: the sampler compares and filters the four nearest texels (2x2 PCF); the
     // contact shadow under each ball adds the wide soft part.
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
-}
-
-// How much of the sky a floor point loses to the balls (every sphere) above it, and (`lit`)
-// how much of the key light. The spheres stay out of the shadow map, which then changes only
-// when the hoop or the camera moves; their shadows come from here, softening with height.
-float ballShadows(out float lit) {
-    float open = 1.0;
-    lit = 1.0;
-    // Bounded by a uniform, so the rasteriser stops at the last ball in play instead of
-    // running all six; x^1.5 as x*sqrt(x), far cheaper than pow on a software rasteriser.
-    for (int i = 0; i < 6; ++i) {
-        if (i >= uBallCount) break;
-        vec3 d = uBalls[i].xyz - vWorld;
-        float h = max(d.y, 0.0);
-        float r = uBalls[i].w;
-        float q = dot(d, d) + 0.05;
-        open *= 1.0 - clamp(1.6 * r * r * h / (q * sqrt(q)), 0.0, 0.85);
-        // How close the ray towards the light passes the ball's centre.
-        float along = dot(d, uToLight);
-        float miss = sqrt(max(dot(d, d) - along * along, 0.0));
-        float soft = 0.15 * r + 0.04 * along;
-        lit *= along > 0.0 ? smoothstep(r - soft, r + soft, miss) : 1.0;
-    }
-    return open;
 }
 
 vec3 courtFloor(out float gloss) {
@@ -267,15 +241,8 @@ void main() {
 #else
     float shade = sun > 0.0 ? shadowAt(n) : 0.0;
 #endif
-#if LOOK == 2
-    float ballLit;
-    float open = ballShadows(ballLit);
-    shade *= ballLit;
-#else
-    float open = 1.0;
-#endif
-    vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y) * mix(1.0, open, 0.9);
-    colour = albedo * (ambient + uLightColor * sun * shade * mix(1.0, open, 0.5));
+    vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y);
+    colour = albedo * (ambient + uLightColor * sun * shade);
 #if LOOK != 4 && LOOK != 7
     vec3 h = normalize(uToLight + v);
     float spec = highlight(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
@@ -298,6 +265,46 @@ void main() {
     vec2 sp = gl_FragCoord.xy * uViewport.xy - 0.5;
     colour *= 1.0 - uViewport.z * dot(sp, sp);
     fragColor = vec4(toSrgb(colour), uColor.a);
+}
+)";
+
+// The shadows of a sphere on the floor, drawn over the lit floor as a darkening quad around
+// them, so they cost the pixels they cover rather than a loop over every sphere on every floor
+// pixel. aShape carries the sphere (centre, radius); the quad lies on the floor.
+inline constexpr const char* kBallShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aShape;
+uniform mat4 uMatrix;
+out vec3 vWorld;
+out vec4 vBall;
+void main() {
+    vWorld = aPosition;
+    vBall = aShape;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kBallShadowFragment = R"(
+in vec3 vWorld;
+in vec4 vBall;
+uniform vec3 uToLight;
+out vec4 fragColor;
+void main() {
+    vec3 d = vBall.xyz - vWorld;
+    float r = vBall.w;
+    // The sky the sphere hides (x^1.5 as x*sqrt(x), far cheaper than pow on a software
+    // rasteriser), and the key light: how close the ray towards the light passes its centre,
+    // the edge softening with height.
+    float q = dot(d, d) + 0.05;
+    float open = 1.0 - clamp(1.6 * r * r * max(d.y, 0.0) / (q * sqrt(q)), 0.0, 0.85);
+    float along = dot(d, uToLight);
+    float miss = sqrt(max(dot(d, d) - along * along, 0.0));
+    float soft = 0.15 * r + 0.04 * along;
+    float lit = along > 0.0 ? smoothstep(r - soft, r + soft, miss) : 1.0;
+    // Most of the floor's light is the key light's: the sky's share dims with what is hidden
+    // of the sky, the key light's with both. Over the encoded picture, so encoded too.
+    float k = 0.2 * mix(1.0, open, 0.9) + 0.8 * lit * mix(1.0, open, 0.5);
+    fragColor = vec4(vec3(sqrt(k) * (1.0 + 0.1 * (1.0 - k))), 1.0);
 }
 )";
 
