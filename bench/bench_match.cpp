@@ -6,6 +6,10 @@
 // over each frame's fastest run, which keeps a stray preemption on a shared machine from
 // passing for a slow frame (the raw worst is reported beside it). Frames that load a scene
 // (Retry after a game over) are the loader's cost and reported apart.
+//
+// The scripted match is played once more with the physics profile on, outside the timed runs
+// (it reads the clock around every step): bullet_share is the part of that run spent in
+// Bullet's own step, and bullet_floor_x the speed the match would have if nothing else cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,6 +26,7 @@
 #include "app/InputScript.h"
 #include "game/GameTypes.h"
 #include "game/Sounds.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scenes/SceneManager.h"
 
@@ -140,6 +145,19 @@ void BM_ScriptedMatch600s(benchmark::State& state) {
         const double wall = play(
             *e, times, [&](size_t frame) { player.feed(*e, int64_t(frame), req, err); }, [](size_t) {});
         best = std::min(best, wall);
+    }
+    {
+        auto e = matchEngine();
+        if (!e) return state.SkipWithError("cannot load the game scene");
+        ScriptPlayer player(script);
+        FrameRequest req;
+        FrameTimes unused;
+        e->physics().setProfiling(true);
+        const double wall = play(
+            *e, unused, [&](size_t frame) { player.feed(*e, int64_t(frame), req, err); }, [](size_t) {});
+        const double bullet = e->physics().profile().backendSeconds;
+        state.counters["bullet_share"] = bullet / wall;
+        state.counters["bullet_floor_x"] = kSeconds / bullet;
     }
     std::filesystem::remove(shotsScript());
     report(state, best, times);

@@ -102,11 +102,12 @@ void AudioSource::advance(float dt) {
         }
         position_ = std::fmod(position_, len);
     }
+    // Without a voice (no audio device, or headless) there is no one to tell of a new gain.
+    if (voice_ == 0) return;
     const float g = effectiveGain();
     if (g != sentGain_) {
         sentGain_ = g;
-        if (voice_ != 0)
-            if (AudioOutput* out = engine().audio().output()) out->setGain(voice_, g);
+        if (AudioOutput* out = engine().audio().output()) out->setGain(voice_, g);
     }
 }
 

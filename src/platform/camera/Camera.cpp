@@ -1,6 +1,8 @@
 #include "platform/camera/Camera.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
@@ -72,13 +74,24 @@ void Camera::projectionMatrix(float out[16]) const {
     Mat4::perspective(verticalFieldOfView(), aspect(), nearClip, farClip).copyTo(out);
 }
 
+void Camera::onEnable() { engine().scene().enabledCameras().push_back(this); }
+
+void Camera::onDisable() { std::erase(engine().scene().enabledCameras(), this); }
+
 Camera* Camera::main(Engine& e) {
-    for (auto& o : e.scene().objects()) {
-        if (!o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && !cam->destroyed() && cam->enabledState()) return cam;
+    // The first in the scene's object order, which is creation order: the lowest instance id,
+    // and on one object the earlier component.
+    Camera* best = nullptr;
+    for (Camera* c : e.scene().enabledCameras()) {
+        if (c->destroyed() || !c->object().activeInHierarchy()) continue;
+        if (!best) {
+            best = c;
+            continue;
+        }
+        const int32_t o = c->object().instanceId(), bo = best->object().instanceId();
+        if (o < bo || (o == bo && c->instanceId() < best->instanceId())) best = c;
     }
-    return nullptr;
+    return best;
 }
 
 }  // namespace swish

@@ -40,6 +40,9 @@ public:
 
     // First active camera of the running scene (the one drawn), or nullptr.
     static Camera* main(Engine& e);
+
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace swish

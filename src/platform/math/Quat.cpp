@@ -82,12 +82,6 @@ Quat Quat::fromToRotation(Vec3 from, Vec3 to) {
     return Quat{c.x, c.y, c.z, 1.0f + d}.normalized();
 }
 
-Vec3 operator*(Quat q, Vec3 v) {
-    Vec3 u{q.x, q.y, q.z};
-    Vec3 t = cross(u, v) * 2.0f;
-    return v + t * q.w + cross(u, t);
-}
-
 Vec3 Quat::eulerAngles() const {
     // R = Ry(y) * Rx(x) * Rz(z); entries in double so the conditioning below is what limits.
     const double l = std::sqrt(double(x) * x + double(y) * y + double(z) * z + double(w) * w);

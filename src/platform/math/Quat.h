@@ -36,7 +36,12 @@ constexpr Quat operator*(Quat a, Quat b) {
             a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
-Vec3 operator*(Quat q, Vec3 v);
+// Inline: the physics and the components turn points many times a step.
+constexpr Vec3 operator*(Quat q, Vec3 v) {
+    const Vec3 u{q.x, q.y, q.z};
+    const Vec3 t = cross(u, v) * 2.0f;
+    return v + t * q.w + cross(u, t);
+}
 constexpr float dot(Quat a, Quat b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
 // Normalised linear interpolation, t clamped to 0..1, along the shorter arc.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <chrono>
 #include <cmath>
 
 #include "platform/physics/Collision.h"
@@ -361,7 +362,12 @@ void BulletWorld::wake(RigidBody::Backend& b) {
 }
 
 void BulletWorld::wakeBodiesNear(const PhysicsGroup& moved) {
-    // Most steps every ball is awake: the sleeping ones are few and each is tested once.
+    // Most steps every ball is awake: one look at them serves every group a flush moves (no
+    // body falls asleep between steps; one woken here only makes a later look needless).
+    if (sleepersSeen_ < 0)
+        sleepersSeen_ = std::any_of(bodies_.begin(), bodies_.end(),
+                                    [](const PhysicsGroup* g) { return !g->body->body->isActive(); });
+    if (!sleepersSeen_) return;
     for (PhysicsGroup* g : bodies_) {
         btRigidBody& body = *g->body->body;
         if (body.isActive() || !body.getBroadphaseHandle() || g == &moved) continue;
@@ -383,9 +389,10 @@ void BulletWorld::place(PhysicsGroup& g) {
     SceneObject& o = *g.object;
     const Vec3 pos = o.position();
     const Quat rot = o.rotation();
+    const btMatrix3x3 basis(bt(rot));  // the hoop's twelve rim parts share one turn
     for (auto& p : g.parts) {
         if (!p->object) continue;
-        const btTransform t = poseOf(pos + rot * p->center, rot);
+        const btTransform t(basis, bt(pos + rot * p->center));
         p->object->setWorldTransform(t);
         p->object->setInterpolationWorldTransform(t);
         world_->updateSingleAabb(p->object.get());
@@ -413,6 +420,7 @@ void BulletWorld::placeTriggersOfBody(PhysicsGroup& g) {
 }
 
 void BulletWorld::flush() {
+    sleepersSeen_ = -1;
     for (auto& gp : groups_) {
         PhysicsGroup& g = *gp;
         if (!g.built) {
@@ -435,8 +443,7 @@ void BulletWorld::writeBack() {
         btRigidBody& body = *g->body->body;
         if (!body.isActive()) continue;
         const btTransform& t = body.getWorldTransform();
-        g->object->setPosition(vec(t.getOrigin()));
-        g->object->setRotation(quat(t.getRotation()));
+        g->object->setPositionAndRotation(vec(t.getOrigin()), quat(t.getRotation()));
         g->syncedPose = g->object->poseVersion();
         placeTriggersOfBody(*g);
     }
@@ -467,13 +474,21 @@ void BulletWorld::beforeSolve(btContactSolverInfo& info) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
         const int points = m->getNumContacts();
         if (points == 0) continue;
-        const float limit = std::min(maxDepen(m->getBody0()), maxDepen(m->getBody1()));
+        const btCollisionObject* oa = m->getBody0();
+        const btCollisionObject* ob = m->getBody1();
+        const float limit = std::min(maxDepen(oa), maxDepen(ob));
+        // Materials combine by their average; between two single colliders every point has
+        // the same pair, so the same materials.
+        const bool onePair = oneColliderPerPoint(oa) && oneColliderPerPoint(ob);
+        const Collider* a = nullptr;
+        const Collider* b = nullptr;
         for (int k = 0; k < points; ++k) {
             btManifoldPoint& p = m->getContactPoint(k);
-            const Collider* a = colliderAt(m->getBody0(), p.m_index0);
-            const Collider* b = colliderAt(m->getBody1(), p.m_index1);
+            if (k == 0 || !onePair) {
+                a = colliderAt(oa, p.m_index0);
+                b = colliderAt(ob, p.m_index1);
+            }
             if (a && b) {
-                // Materials combine by their average.
                 p.m_combinedRestitution = (a->bounciness() + b->bounciness()) * 0.5f;
                 p.m_combinedFriction = (a->friction() + b->friction()) * 0.5f;
             }
@@ -513,7 +528,14 @@ void BulletWorld::step(float dt) {
         b.startAngular = b.body->getAngularVelocity();
         b.startOrigin = b.body->getWorldTransform().getOrigin();
     }
-    world_->stepSimulation(dt, 0);
+    if (profiling_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        world_->stepSimulation(dt, 0);
+        profile_.backendSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        ++profile_.steps;
+    } else {
+        world_->stepSimulation(dt, 0);
+    }
     writeBack();
     collectContacts();
     deliver();
@@ -528,6 +550,11 @@ Vec3 BulletWorld::pointVelocity(const btCollisionObject* o, const btVector3& p) 
     return vec(b->startVelocity + b->startAngular.cross(p - b->startOrigin));
 }
 
+bool BulletWorld::oneColliderPerPoint(const btCollisionObject* o) {
+    if (o->getUserIndex() != kBodyObject) return true;
+    return static_cast<const RigidBody::Backend*>(o->getUserPointer())->solids.size() <= 1;
+}
+
 void BulletWorld::collectContacts() {
     touchingNow_.clear();
     const int n = dispatcher_->getNumManifolds();
@@ -538,6 +565,9 @@ void BulletWorld::collectContacts() {
         const btCollisionObject* oa = m->getBody0();
         const btCollisionObject* ob = m->getBody1();
         const bool trigger = !oa->hasContactResponse() || !ob->hasContactResponse();
+        // Unless a side is a body of several colliders, every point names the same pair, and
+        // only its first touching point can report it.
+        const bool onePair = oneColliderPerPoint(oa) && oneColliderPerPoint(ob);
         for (int k = 0; k < points; ++k) {
             const btManifoldPoint& p = m->getContactPoint(k);
             const bool touches = trigger ? p.getDistance() < 0
@@ -545,26 +575,34 @@ void BulletWorld::collectContacts() {
             if (!touches) continue;
             Collider* a = colliderAt(oa, p.m_index0);
             Collider* b = colliderAt(ob, p.m_index1);
-            if (!a || !b || &a->object() == &b->object()) continue;
-            if (trigger && a->isTrigger() && b->isTrigger()) continue;
+            if (!a || !b || &a->object() == &b->object()) {
+                if (onePair) break;
+                continue;
+            }
+            if (trigger && a->isTrigger() && b->isTrigger()) {
+                if (onePair) break;
+                continue;
+            }
             const Pair key = std::less<const Collider*>()(a, b) ? Pair{a, b} : Pair{b, a};
             // A pair begins when it was not touching after the last step; it is reported at its
             // first point of this step.
             touchingNow_.push_back(key);
-            if (std::binary_search(touching_.begin(), touching_.end(), key)) continue;
-            if (std::any_of(reports_.begin(), reports_.end(), [&](const Report& x) { return x.key == key; })) continue;
-            Report r;
-            r.key = key;
-            r.a = &a->object();
-            r.b = &b->object();
-            r.colliderA = a;
-            r.colliderB = b;
-            r.trigger = trigger;
-            const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-            r.point = vec(at);
-            r.normal = vec(p.m_normalWorldOnB);
-            r.relativeVelocity = pointVelocity(oa, at) - pointVelocity(ob, at);
-            reports_.push_back(std::move(r));
+            if (!std::binary_search(touching_.begin(), touching_.end(), key) &&
+                std::none_of(reports_.begin(), reports_.end(), [&](const Report& x) { return x.key == key; })) {
+                Report r;
+                r.key = key;
+                r.a = &a->object();
+                r.b = &b->object();
+                r.colliderA = a;
+                r.colliderB = b;
+                r.trigger = trigger;
+                const btVector3 at = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+                r.point = vec(at);
+                r.normal = vec(p.m_normalWorldOnB);
+                r.relativeVelocity = pointVelocity(oa, at) - pointVelocity(ob, at);
+                reports_.push_back(std::move(r));
+            }
+            if (onePair) break;
         }
     }
     std::sort(touchingNow_.begin(), touchingNow_.end());

@@ -115,6 +115,8 @@ private:
     void deliver();
     void forgetPairsOf(const Collider* c);
     Collider* colliderAt(const btCollisionObject* o, int childIndex) const;
+    // The object's contact points all belong to one collider (it is not a body of several).
+    static bool oneColliderPerPoint(const btCollisionObject* o);
     Vec3 pointVelocity(const btCollisionObject* o, const btVector3& p) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -132,6 +134,7 @@ private:
     std::vector<Report> reports_, delivering_;
     std::vector<Ref<Component>> receivers_;
     float stepLength_ = 0.02f;
+    int sleepersSeen_ = -1;  // during a flush: whether any body sleeps (-1: not looked yet)
 };
 
 }  // namespace swish

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's narrow physics interface; the Bullet backend implements it. Game code never
 // sees a Bullet type.
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,20 @@ public:
     virtual std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance) = 0;
     virtual Vec3 gravity() const = 0;
     virtual void setGravity(Vec3 g) = 0;
+
+    // Wall time inside the backend's own step (Bullet's, with the engine's hooks that run
+    // within it), summed over the steps taken while profiling is on: what the engine's layer
+    // costs on top of the library is the rest. Off by default, so a step reads no clock.
+    struct Profile {
+        double backendSeconds = 0;
+        int64_t steps = 0;
+    };
+    void setProfiling(bool on) { profiling_ = on; }
+    const Profile& profile() const { return profile_; }
+
+protected:
+    bool profiling_ = false;
+    Profile profile_;
 };
 
 std::unique_ptr<PhysicsWorld> createBulletWorld(Engine& engine);

@@ -104,7 +104,10 @@ void Engine::step(float dt) {
     forEachActive(lateUpdaters_, [](Component& c) { c.lateUpdate(); });
 
     // 8. draw
-    if (drawHook_) drawHook_();
+    if (drawHook_) {
+        ui_->showPointerStates();
+        drawHook_();
+    }
 
     // 9. end of frame
     scheduler_.resumeEndOfFrame();
@@ -139,6 +142,10 @@ void Engine::startBeforeNextStep(SceneObject& copy) {
 }
 
 void Engine::runStarts() {
+    // The components of inactive panels wait in the list for as long as the panel stays shut:
+    // it is walked only when something was added or enabled since the last walk.
+    if (!startsDue_) return;
+    startsDue_ = false;
     bool progress = true;
     while (progress && !pendingStart_.empty()) {
         progress = false;
@@ -170,6 +177,7 @@ void Engine::registerComponent(Component& c) {
             hookLists_[h]->push_back(&c);
         }
     pendingStart_.emplace_back(c);
+    startsDue_ = true;
     if (batchDepth_ > 0) {
         batchRoots_.emplace_back(&c.object());
         return;
@@ -243,6 +251,7 @@ void Engine::refreshActivation(SceneObject& root) {
             if (c.destroyed_ || c.enabledState_ == active) continue;
             c.enabledState_ = active;
             if (active) {
+                startsDue_ |= !c.started_;
                 c.onEnable();
             } else {
                 scheduler_.stopFor(c);

@@ -139,6 +139,7 @@ private:
     std::function<void()> drawHook_;
     std::vector<bool> pendingPause_, framePauses_;
     bool componentsDirty_ = false;
+    bool startsDue_ = false;  // a component was added or enabled since the last first-activation pass
     int batchDepth_ = 0;
     uint64_t poseStamp_ = 1;
     Vec2 screen_;

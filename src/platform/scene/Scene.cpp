@@ -1,6 +1,7 @@
 #include "platform/scene/Scene.h"
 
 #include <algorithm>
+#include <limits>
 #include <unordered_set>
 
 #include "platform/runtime/Engine.h"
@@ -49,19 +50,24 @@ SceneObject& Scene::instantiate(const Template& t, Vec3 pos, Quat rot) {
 }
 
 void Scene::destroy(SceneObject& obj, float delay) {
-    pendingDestroy_.push_back({Ref<SceneObject>(obj), engine_.time().timeAsDouble() + std::max(delay, 0.0f)});
+    const double due = engine_.time().timeAsDouble() + std::max(delay, 0.0f);
+    pendingDestroy_.push_back({Ref<SceneObject>(obj), due});
+    nextDue_ = std::min(nextDue_, due);
 }
 
 void Scene::destroyDue() {
-    if (pendingDestroy_.empty()) return;
+    // Every ball waits here for its timed end: the list is read only once its earliest is due.
     const double now = engine_.time().timeAsDouble() + 1e-6;
+    if (pendingDestroy_.empty() || nextDue_ > now) return;
     std::vector<Ref<SceneObject>> due;
+    nextDue_ = std::numeric_limits<double>::infinity();
     auto it = std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(), [&](const Pending& p) {
         if (!p.obj) return true;
         if (p.due <= now) {
             due.push_back(p.obj);
             return true;
         }
+        nextDue_ = std::min(nextDue_, p.due);
         return false;
     });
     pendingDestroy_.erase(it, pendingDestroy_.end());
@@ -112,6 +118,7 @@ void Scene::clear(bool traced) {
     for (auto& o : objects_) o->components_.clear();
     objects_.clear();
     pendingDestroy_.clear();
+    nextDue_ = std::numeric_limits<double>::infinity();
     assets_.clear();
 }
 

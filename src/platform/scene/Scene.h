@@ -1,6 +1,7 @@
 #pragma once
 // The running scene: owns every scene object and the scene's assets (templates, mixers,
 // materials). Destruction is deferred to the end of the frame unless asked for at once.
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@ namespace swish {
 
 class Engine;
 class Template;
+class Camera;
 
 class Scene {
 public:
@@ -54,6 +56,10 @@ public:
     }
     Asset* findAsset(std::string_view kind, std::string_view name) const;
 
+    // The cameras whose component is enabled, in no set order: each camera enters and leaves
+    // as it is enabled and disabled, so finding the one drawn does not search every object.
+    std::vector<Camera*>& enabledCameras() { return cameras_; }
+
 private:
     ObjectTable& engineTable();
     void destroyTree(SceneObject& obj);
@@ -63,11 +69,13 @@ private:
     int buildIndex_ = -1;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::vector<std::unique_ptr<Asset>> assets_;
+    std::vector<Camera*> cameras_;
     struct Pending {
         Ref<SceneObject> obj;
         double due;
     };
     std::vector<Pending> pendingDestroy_;
+    double nextDue_ = std::numeric_limits<double>::infinity();  // earliest due in pendingDestroy_
 };
 
 }  // namespace swish

@@ -66,16 +66,33 @@ void SceneObject::setAuthoredActive(bool on) {
     engine_->refreshActivation(*this);
 }
 
+void SceneObject::refreshWorld() const {
+    // Pose versions are stamps from one engine-wide counter, so any change on the way up (a
+    // move or a new parent) makes the version larger than the one the cache was made at.
+    const uint64_t v = poseVersion();
+    if (v == worldVersion_) return;
+    worldPos_ = parent_->transformPoint(localPos_);
+    worldRot_ = (parent_->rotation() * localRot_).normalized();
+    worldScale_ = scale(parent_->lossyScale(), localScale_);
+    worldVersion_ = v;
+}
+
 Vec3 SceneObject::position() const {
-    return parent_ ? parent_->transformPoint(localPos_) : localPos_;
+    if (!parent_) return localPos_;
+    refreshWorld();
+    return worldPos_;
 }
 
 Quat SceneObject::rotation() const {
-    return parent_ ? (parent_->rotation() * localRot_).normalized() : localRot_;
+    if (!parent_) return localRot_;
+    refreshWorld();
+    return worldRot_;
 }
 
 Vec3 SceneObject::lossyScale() const {
-    return parent_ ? scale(parent_->lossyScale(), localScale_) : localScale_;
+    if (!parent_) return localScale_;
+    refreshWorld();
+    return worldScale_;
 }
 
 void SceneObject::setPosition(Vec3 p) {
@@ -85,6 +102,18 @@ void SceneObject::setPosition(Vec3 p) {
 
 void SceneObject::setRotation(Quat q) {
     localRot_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    touch();
+}
+
+void SceneObject::setPositionAndRotation(Vec3 p, Quat q) {
+    if (parent_) {
+        setPosition(p);
+        setRotation(q);
+        return;
+    }
+    // A root (every ball the physics writes back each step) takes both under one pose stamp.
+    localPos_ = p;
+    localRot_ = q.normalized();
     touch();
 }
 

@@ -64,7 +64,7 @@ public:
     void setRotation(Quat q);
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
-    void setPositionAndRotation(Vec3 p, Quat q) { setPosition(p); setRotation(q); }
+    void setPositionAndRotation(Vec3 p, Quat q);
 
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }
@@ -100,6 +100,8 @@ private:
     friend class Scene;
     friend class Engine;
     void touch();
+    // Brings the cached world pose of a child object up to its pose version.
+    void refreshWorld() const;
 
     Engine* engine_;
     std::string tag_ = "Untagged";
@@ -110,6 +112,13 @@ private:
     Quat localRot_{};
     Vec3 localScale_{1, 1, 1};
     uint64_t localVersion_ = 1;
+    // World pose of a child object as of pose version worldVersion_: components read the same
+    // poses many times a frame, and each read would otherwise walk up to the root (roots read
+    // their local pose).
+    mutable uint64_t worldVersion_ = 0;
+    mutable Vec3 worldPos_{};
+    mutable Quat worldRot_{};
+    mutable Vec3 worldScale_{1, 1, 1};
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool isTemplate_ = false;

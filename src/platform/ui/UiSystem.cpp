@@ -19,9 +19,15 @@ namespace {
 // only within rounding.
 constexpr double kFadeSlack = 1e-6;
 
-// The rectangle of an object that takes presses: a button, a slider or an image marked as a
-// raycast target. Null when it takes none.
-const RectTransform* hitRect(const SceneObject& o) {
+// What hit-testing needs of one object, read in one pass over its components: its canvas, if
+// it has one, and its rectangle if it takes presses (a button, a slider or an image marked as
+// a raycast target).
+struct HitParts {
+    const Canvas* canvas = nullptr;
+    const RectTransform* target = nullptr;
+};
+HitParts hitParts(const SceneObject& o) {
+    HitParts h;
     const RectTransform* rect = nullptr;
     bool target = false;
     for (auto& c : o.components()) {
@@ -29,10 +35,12 @@ const RectTransform* hitRect(const SceneObject& o) {
         if (p->destroyed()) continue;
         const std::type_info& t = typeid(*p);
         if (t == typeid(RectTransform)) rect = static_cast<const RectTransform*>(p);
+        else if (t == typeid(Canvas)) h.canvas = h.canvas ? h.canvas : static_cast<const Canvas*>(p);
         else if (t == typeid(Button) || t == typeid(Slider)) target = true;
         else if (t == typeid(Image) && static_cast<const Image*>(p)->raycastTarget) target = true;
     }
-    return target ? rect : nullptr;
+    h.target = target ? rect : nullptr;
+    return h;
 }
 
 Component* controlOn(const SceneObject& o) {
@@ -62,8 +70,9 @@ struct UiSystem::Impl {
 
     void visit(const SceneObject& o, int32_t sort, Vec2 p, const SceneObject*& best, int32_t& bestSort) const {
         if (!o.activeSelf() || o.isTemplate() || o.destroyed()) return;
-        if (const auto* c = findExact<Canvas>(o)) sort = c->sortOrder;
-        if (const RectTransform* rt = hitRect(o)) {
+        const HitParts parts = hitParts(o);
+        if (parts.canvas) sort = parts.canvas->sortOrder;
+        if (const RectTransform* rt = parts.target) {
             // Later in the walk is drawn later, so it is on top among equal sort orders.
             if (rt->screenRect().contains(p) && (!best || sort >= bestSort)) {
                 best = &o;
@@ -90,8 +99,10 @@ const SceneObject* UiSystem::hitAt(Vec2 screen) const {
     return best;
 }
 
-Component* UiSystem::controlAt(Vec2 screen) const {
-    for (const SceneObject* o = hitAt(screen); o; o = o->parent())
+Component* UiSystem::controlAt(Vec2 screen) const { return controlFrom(hitAt(screen)); }
+
+Component* UiSystem::controlFrom(const SceneObject* hit) {
+    for (const SceneObject* o = hit; o; o = o->parent())
         if (Component* c = controlOn(*o)) return c;
     return nullptr;  // a plain image on top takes the press and does nothing with it
 }
@@ -128,9 +139,10 @@ void UiSystem::processPointer() {
         switch (e.kind) {
             case PointerEvent::Kind::Down: {
                 // A press on the interface is not a press on the scene behind it.
-                m.pressTaken = hitAt(e.position) != nullptr;
+                const SceneObject* hit = hitAt(e.position);
+                m.pressTaken = hit != nullptr;
                 if (m.pressTaken) engine_.input().takePress();
-                m.pressed = controlAt(e.position);
+                m.pressed = controlFrom(hit);
                 if (auto* s = dynamic_cast<Slider*>(m.pressed.get())) s->pointerDown(e.position);
                 break;
             }
@@ -152,7 +164,6 @@ void UiSystem::processPointer() {
             }
         }
     }
-    showPointerStates();
 }
 
 void UiSystem::showPointerStates() {

@@ -21,6 +21,10 @@ public:
     ~UiSystem();
     void processPointer();  // engine: right after input is sampled
     void update();          // engine: after the per-frame calls (fader)
+    // Engine: before a frame is drawn. The hovered and pressed flags of the buttons are for
+    // drawing only; finding what lies under the pointer walks the whole scene, which a frame
+    // that is not drawn (headless) need not pay for.
+    void showPointerStates();
 
     // Screen-pixel centre of the named UI object's rectangle (for `click NAME`); false if the
     // object is missing or not a UI object.
@@ -49,7 +53,8 @@ public:
     void rectCreated(RectTransform& rt);
 
 private:
-    void showPointerStates();
+    // The control a press on this hit target reaches (see controlAt).
+    static Component* controlFrom(const SceneObject* hit);
     struct Impl;
     Engine& engine_;
     Impl* impl_;

@@ -136,6 +136,10 @@ TEST(Camera, MainIsTheFirstActiveCamera) {
     EXPECT_EQ(Camera::main(*te), &second);
     a.setActive(true);
     EXPECT_EQ(Camera::main(*te), &first);
+    te->scene().destroyImmediate(a);
+    EXPECT_EQ(Camera::main(*te), &second);
+    te->scene().clear();
+    EXPECT_EQ(Camera::main(*te), nullptr);
 }
 
 TEST(Camera, AuthoredFieldsAreRegistered) {

@@ -109,5 +109,30 @@ TEST(Transform, PoseVersionChangesWithAnyAncestor) {
     EXPECT_GT(c.poseVersion(), v1);
 }
 
+// A child's world pose is kept between reads: each read after a change anywhere on the way up
+// (a move, a turn or a scale of any ancestor, a new parent) must see the change.
+TEST(Transform, WorldPoseFollowsEveryChangeOnTheWayUp) {
+    TestEngine te;
+    auto& g = te->scene().create("G");
+    auto& p = te->scene().create("P", &g);
+    auto& c = te->scene().create("C", &p);
+    c.setLocalPosition({1, 0, 0});
+    expectNear(c.position(), {1, 0, 0});
+    g.setPosition({0, 5, 0});
+    expectNear(c.position(), {1, 5, 0});
+    p.setLocalScale({2, 2, 2});
+    expectNear(c.position(), {2, 5, 0});
+    expectNear(c.lossyScale(), {2, 2, 2});
+    g.setEulerAngles({0, 90, 0});  // +x turns to -z
+    expectNear(c.position(), {0, 5, -2});
+    expectSameRotation(c.rotation(), Quat::euler(0, 90, 0));
+    auto& q = te->scene().create("Q");
+    q.setPosition({10, 0, 0});
+    c.setParent(&q, false);
+    expectNear(c.position(), {11, 0, 0});
+    expectNear(c.lossyScale(), {1, 1, 1});
+    expectSameRotation(c.rotation(), Quat::identity());
+}
+
 }  // namespace
 }  // namespace swish::test
