@@ -4,14 +4,21 @@
 // Reports the median and 95th percentile of present-to-present times, and the time from the
 // start of the process to the first frame on the screen (window, GL, shaders, generated
 // textures, fonts, sounds, the scene). Targets: 1280x720 median under 8 ms, start under 150 ms.
+// A run whose measured frames show the game stopped (the options panel open, as a focus loss
+// would leave it) or no ball thrown fails: it would not have measured the game being played.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <set>
+#include <sstream>
+#include <thread>
 #include <vector>
 
 #include "app/Runner.h"
@@ -22,6 +29,7 @@ namespace swish {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kNoDisplay = 4;  // runGame's exit code
 const Clock::time_point g_processStart = Clock::now();  // static initialisation: before main()
 
 // CPU time of the whole process, every thread (the software renderer draws on many).
@@ -31,6 +39,14 @@ double processCpuMs() {
     return (double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
+// CPU time of the calling thread: the game's own thread, which also feeds the renderer its
+// triangles (vertex work and binning on a software renderer) before the raster threads start.
+double threadCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
 // The window front end as main() builds it, timing each present.
@@ -38,6 +54,9 @@ class TimedWindow final : public FrontEnd {
 public:
     std::vector<double> frames;  // ms between presents
     std::vector<double> cpu;     // process CPU ms between presents
+    std::vector<double> mainCpu; // the game thread's CPU ms between presents
+    std::vector<bool> playing;   // per present: the game ran (not stopped, no panel over it)
+    std::set<int32_t> balls;     // every thrown ball seen
     double firstFrame = -1;      // ms from `started` to the first present
     Clock::time_point started = Clock::now();
 
@@ -49,6 +68,7 @@ public:
         return window_ != nullptr;
     }
     void attach(Engine& engine, std::ostream&) override {
+        engine_ = &engine;
         engine.setDrawHook([this, &engine] { window_->draw(engine); });
     }
     bool shouldClose() const override { return window_->shouldClose(); }
@@ -59,20 +79,34 @@ public:
     }
     void present() override {
         window_->present();
+        watch();
         const Clock::time_point now = Clock::now();
         if (firstFrame < 0) firstFrame = std::chrono::duration<double, std::milli>(now - started).count();
         else frames.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
         const double c = processCpuMs();
-        if (lastCpu_ >= 0) cpu.push_back(c - lastCpu_);
+        const double m = threadCpuMs();
+        if (lastCpu_ >= 0) {
+            cpu.push_back(c - lastCpu_);
+            mainCpu.push_back(m - lastMainCpu_);
+        }
         lastCpu_ = c;
+        lastMainCpu_ = m;
         last_ = now;
     }
     bool screenshot(const std::string&, std::string&) override { return true; }
 
 private:
+    void watch() {
+        const SceneObject* panel = engine_->scene().find("OptionsPanel");
+        playing.push_back(engine_->time().timeScale() > 0 && !(panel && panel->activeInHierarchy()));
+        for (const auto& o : engine_->scene().objects())
+            if (o->activeInHierarchy() && o->name() == "BasketBall (Clone)") balls.insert(o->instanceId());
+    }
+
     std::unique_ptr<Window> window_;
+    Engine* engine_ = nullptr;
     Clock::time_point last_;
-    double lastCpu_ = -1;
+    double lastCpu_ = -1, lastMainCpu_ = -1;
 };
 
 double percentile(std::vector<double> v, double p) {
@@ -86,6 +120,29 @@ int frameCount() {
     const char* n = std::getenv("SWISH_BENCH_FRAMES");
     return n ? std::max(40, std::atoi(n)) : 600;
 }
+
+// The game steps 1/60 s a frame whatever the frames take, so every run draws the same
+// frames and two builds compare like with like.
+class FixedStepScript {
+public:
+    FixedStepScript() {
+        char name[] = "/tmp/swish-bench-frame-XXXXXX";
+        const int fd = mkstemp(name);
+        if (fd < 0) return;
+        const char line[] = "0 dt 0.016666668\n";
+        const bool ok = write(fd, line, sizeof line - 1) == ssize_t(sizeof line - 1);
+        close(fd);
+        path_ = name;
+        if (!ok) unlink(name), path_.clear();
+    }
+    ~FixedStepScript() {
+        if (!path_.empty()) unlink(path_.c_str());
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
 
 RunOptions gameRun(int width, int height, int frames) {
     RunOptions o;
@@ -114,22 +171,49 @@ void BM_StartToFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// Xvfb resets itself when its last client leaves, and a window opened during the reset finds
+// no display: wait for it a little.
+int runOpening(const RunOptions& o, TimedWindow& w) {
+    int code = 0;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        std::ostringstream err;
+        code = runGame(o, err, &w);
+        if (code != kNoDisplay) {
+            std::cerr << err.str();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return code;
+}
+
 void BM_GameFrame(benchmark::State& state) {
     const int width = int(state.range(0)), height = int(state.range(1));
     for (auto _ : state) {
         TimedWindow w;
-        if (runGame(gameRun(width, height, frameCount()), std::cerr, &w) != 0 || w.frames.empty())
+        static const FixedStepScript script;
+        RunOptions o = gameRun(width, height, frameCount());
+        o.input = script.path();
+        if (o.input.empty()) return state.SkipWithError("cannot write the frame-time script");
+        if (runOpening(o, w) != 0 || w.frames.empty())
             return state.SkipWithError("no window (run under xvfb-run)");
         // The first frames warm caches and compile shader variants; the steady state counts.
-        std::vector<double> steady(w.frames.begin() + std::min<ptrdiff_t>(30, ptrdiff_t(w.frames.size()) / 2),
-                                   w.frames.end());
+        const ptrdiff_t warm = std::min<ptrdiff_t>(30, ptrdiff_t(w.frames.size()) / 2);
+        std::vector<double> steady(w.frames.begin() + warm, w.frames.end());
+        // frames[i] ends at present i + 1.
+        if (std::find(w.playing.begin() + warm + 1, w.playing.end(), false) != w.playing.end())
+            return state.SkipWithError("the game stood still (options panel open) during measured frames");
+        if (w.balls.empty()) return state.SkipWithError("no ball was thrown");
         state.counters["median_ms"] = percentile(steady, 0.5);
         state.counters["p95_ms"] = percentile(steady, 0.95);
         // What a frame costs across all threads: on a loaded machine the wall times above
         // include waiting for cores, this does not.
-        std::vector<double> cpu(w.cpu.begin() + std::min<ptrdiff_t>(30, ptrdiff_t(w.cpu.size()) / 2), w.cpu.end());
+        std::vector<double> cpu(w.cpu.begin() + warm, w.cpu.end());
         state.counters["cpu_median_ms"] = percentile(cpu, 0.5);
+        std::vector<double> mainCpu(w.mainCpu.begin() + warm, w.mainCpu.end());
+        state.counters["main_cpu_median_ms"] = percentile(mainCpu, 0.5);
         state.counters["frames"] = double(steady.size());
+        state.counters["balls"] = double(w.balls.size());
         state.counters["first_frame_ms"] = w.firstFrame;
     }
 }

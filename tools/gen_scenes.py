@@ -471,7 +471,7 @@ def menu_scene():
 # --- looks: what the renderer draws each surface as (no rule depends on these) ------------
 ARENA_DARK = [0.015, 0.02, 0.05, 1]
 LOOKS = {"Floor": "floor", "BackWall": "wall", "LeftWall": "wall", "RightWall": "wall", "Backboard": "board",
-         "MenuBackboard": "board", "FakeBasketBall": "ball", "MenuBall": "ball", "FloatingBall": "ball",
+         "MenuBackboard": "board", "FakeBasketBall": "ball", "MenuBall": "ball",
          "BasketBall": "ball", "FireBall": "fireball", "HoopPole": "metal", "HoopArm": "metal",
          "MenuPole": "metal", "MenuArm": "metal"}
 

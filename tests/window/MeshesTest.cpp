@@ -30,12 +30,24 @@ void PrintTo(const ShapeCase& c, std::ostream* os) { *os << c.name; }
 
 class MeshShapes : public ::testing::TestWithParam<ShapeCase> {};
 
+void checkShape(const ShapeCase& c, const MeshData& m, int segments);
+
 // Each triangle is non-degenerate and wound counter-clockwise seen from the side its vertex
 // normals point to; the shape fills its documented box; closed shapes enclose the volume of
 // the ideal solid (the divergence theorem catches missing, doubled or inverted faces).
+// Every level of detail too: the coarse ones lose volume only as their polygons do.
 TEST_P(MeshShapes, AreWellFormedOutwardAndOfUnitSize) {
     const ShapeCase& c = GetParam();
-    MeshData m = makeMesh(c.shape);
+    std::vector<int> levels{0};
+    if (c.shape != MeshShape::Cube && c.shape != MeshShape::Plane)
+        levels.assign(std::begin(kLodSegments), std::end(kLodSegments));
+    for (int segments : levels) {
+        SCOPED_TRACE(segments);
+        checkShape(c, makeMesh(c.shape, segments), segments);
+    }
+}
+
+void checkShape(const ShapeCase& c, const MeshData& m, int segments) {
     ASSERT_FALSE(m.indices.empty());
     ASSERT_EQ(m.indices.size() % 3, 0u);
 
@@ -69,7 +81,14 @@ TEST_P(MeshShapes, AreWellFormedOutwardAndOfUnitSize) {
     EXPECT_EQ(degenerate, 0) << c.name;
     EXPECT_EQ(inverted, 0) << c.name;
     if (c.volume > 0) {
-        EXPECT_NEAR(volume, c.volume, c.volume * 0.03) << c.name;  // tessellation loses a little
+        // A circle drawn as an n-gon keeps k = n sin(2 pi / n) / (2 pi) of its area; a torus
+        // loses that in two directions (its tube has about a third as many sides), a sphere's
+        // triangles cut a little deeper still.
+        const int n = segments == 0 ? 48 : c.shape == MeshShape::Torus ? std::max(6, segments / 3) : segments;
+        const double k = double(n) * std::sin(2 * kPi / double(n)) / (2 * kPi);
+        const double kept = c.shape == MeshShape::Sphere ? k * k * k : k * k;
+        EXPECT_LE(volume, c.volume * 1.001) << c.name;
+        EXPECT_GE(volume, c.volume * kept * 0.99) << c.name;
         EXPECT_NEAR(fluxSum.length(), 0.0f, 1e-3f) << c.name << " is not closed";
     } else {
         EXPECT_NEAR(area, c.area, 1e-5) << c.name;

@@ -75,29 +75,34 @@ TEST_F(WindowInputTest, EscapeAndHomeGoDownOnPressAndIconifyPausesTheApplication
 
     in_.key(e(), GLFW_KEY_ESCAPE, GLFW_PRESS);
     in_.key(e(), GLFW_KEY_HOME, GLFW_PRESS);
-    in_.iconified(e(), true);
+    in_.iconified(true);
+    in_.sendPause(e());
     e().step(1.0f / 60);
     EXPECT_TRUE(e().input().keyDown(Key::Escape));
     EXPECT_TRUE(e().input().keyDown(Key::Home));
-    in_.iconified(e(), false);
+    in_.iconified(false);
+    in_.sendPause(e());
     e().step(1.0f / 60);
     EXPECT_FALSE(e().input().keyDown(Key::Escape));
     EXPECT_EQ(log.seen, (std::vector<bool>{true, false}));
 }
 
-// Each row: a sequence of window events and the pauses the game hears.
+// Each row: window events, one poll per inner list, and the pauses the game hears.
 TEST_F(WindowInputTest, LosingTheFocusPausesLikeIconifyingAndBothTogetherPauseOnce) {
     enum Ev { Iconify, Restore, Blur, Focus };
     const struct {
         const char* name;
-        std::vector<Ev> events;
+        std::vector<std::vector<Ev>> polls;
         std::vector<bool> heard;
     } cases[] = {
-        {"focus lost and back", {Blur, Focus}, {true, false}},
-        {"iconified, which takes the focus", {Blur, Iconify, Restore, Focus}, {true, false}},
-        {"restored but still unfocused", {Iconify, Blur, Restore}, {true}},
-        {"focused again while iconified", {Iconify, Blur, Focus}, {true}},
-        {"a focus gain alone", {Focus}, {}},
+        {"focus lost and back", {{Blur}, {Focus}}, {true, false}},
+        {"iconified, which takes the focus", {{Blur}, {Iconify}, {Restore}, {Focus}}, {true, false}},
+        {"iconified and its focus loss in one poll", {{Blur, Iconify}, {Restore, Focus}}, {true, false}},
+        {"restored but still unfocused", {{Iconify}, {Blur}, {Restore}}, {true}},
+        {"focused again while iconified", {{Iconify}, {Blur}, {Focus}}, {true}},
+        {"a focus gain alone", {{Focus}}, {}},
+        {"focus taken and handed back within one poll", {{Blur, Focus}}, {}},
+        {"back and away again within one poll", {{Blur}, {Focus, Blur}, {Focus}}, {true, false}},
     };
     for (const auto& c : cases) {
         EngineConfig cfg;
@@ -105,9 +110,12 @@ TEST_F(WindowInputTest, LosingTheFocusPausesLikeIconifyingAndBothTogetherPauseOn
         Engine engine(cfg);
         WindowInput in;
         auto& log = engine.scene().create("Log").addComponent<PauseLog>();
-        for (Ev ev : c.events) {
-            if (ev == Iconify || ev == Restore) in.iconified(engine, ev == Iconify);
-            else in.focused(engine, ev == Focus);
+        for (const std::vector<Ev>& poll : c.polls) {
+            for (Ev ev : poll) {
+                if (ev == Iconify || ev == Restore) in.iconified(ev == Iconify);
+                else in.focused(ev == Focus);
+            }
+            in.sendPause(engine);
             engine.step(1.0f / 60);
         }
         EXPECT_EQ(log.seen, c.heard) << c.name;

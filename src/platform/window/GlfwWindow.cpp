@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -42,10 +43,10 @@ public:
             if (GlfwWindow* me = self(win); me->engine_) me->input_.key(*me->engine_, key, action);
         });
         glfwSetWindowIconifyCallback(w, [](GLFWwindow* win, int iconified) {
-            if (GlfwWindow* me = self(win); me->engine_) me->input_.iconified(*me->engine_, iconified == GLFW_TRUE);
+            self(win)->input_.iconified(iconified == GLFW_TRUE);
         });
         glfwSetWindowFocusCallback(w, [](GLFWwindow* win, int focused) {
-            if (GlfwWindow* me = self(win); me->engine_) me->input_.focused(*me->engine_, focused == GLFW_TRUE);
+            self(win)->input_.focused(focused == GLFW_TRUE);
         });
     }
 
@@ -56,10 +57,10 @@ public:
         if (--g_openWindows == 0) glfwTerminate();
     }
 
-    bool init(std::string& error) {
+    bool init(std::string& error, Renderer::Prepared& prepared) {
         renderer_ = std::make_unique<Renderer>();
         std::string warning;
-        if (!renderer_->init(error, warning)) return false;
+        if (!renderer_->init(error, warning, keepFrames_, &prepared)) return false;
         if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
         return true;
     }
@@ -73,6 +74,7 @@ public:
         engine_ = &engine;
         glfwPollEvents();
         engine_ = nullptr;
+        input_.sendPause(engine);
         if (input_.takeFullScreenToggle()) setFullScreen(!fullScreen());
         engine.setScreenSize(framebufferSize());
         double now = glfwGetTime();
@@ -167,6 +169,9 @@ void keepGlDriverLoaded() {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
+    // Textures and fonts are made while the display connection and the GL context come up,
+    // which on a software renderer is the longest wait of the start.
+    std::future<Renderer::Prepared> prepared = std::async(std::launch::async, &Renderer::prepare);
     glfwSetErrorCallback(onGlfwError);
     g_glfwError.clear();
     if (!glfwInit()) {
@@ -184,7 +189,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    glfwWindowHint(GLFW_DEPTH_BITS, 24);
+    glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the renderer draws into its own frame and only copies colour here
     GLFWwindow* w = glfwCreateWindow(cfg.width, cfg.height, cfg.title.c_str(), nullptr, nullptr);
     if (!w) return fail("no usable OpenGL 3.3 core context: " + g_glfwError);
     glfwMakeContextCurrent(w);
@@ -196,7 +201,8 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
         return fail("no usable OpenGL 3.3 core context: " + why);
     }
     auto win = std::make_unique<GlfwWindow>(w, cfg.keepFrames);  // owns w and one count of g_openWindows from here
-    if (!win->init(why)) {
+    Renderer::Prepared ready = prepared.get();
+    if (!win->init(why, ready)) {
         error = "no usable OpenGL 3.3 core context: " + why;
         return nullptr;
     }

@@ -1,5 +1,6 @@
 #include "platform/window/Meshes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/math/Mathf.h"
@@ -31,7 +32,7 @@ MeshData cube() {
     return m;
 }
 
-MeshData sphere(int segments = 40, int rings = 20) {
+MeshData sphere(int segments, int rings) {
     MeshData m;
     for (int r = 0; r <= rings; ++r) {
         float phi = mathf::kPi * float(r) / float(rings);  // from the south pole up
@@ -52,7 +53,7 @@ MeshData sphere(int segments = 40, int rings = 20) {
     return m;
 }
 
-MeshData cylinder(int segments = 40) {
+MeshData cylinder(int segments) {
     MeshData m;
     auto ring = [&](float y, bool side, Vec3 capNormal) {
         for (int s = 0; s <= segments; ++s) {
@@ -81,7 +82,7 @@ MeshData cylinder(int segments = 40) {
     return m;
 }
 
-MeshData torus(int segments = 48, int sides = 16) {
+MeshData torus(int segments, int sides) {
     MeshData m;
     for (int s = 0; s <= segments; ++s) {
         float t = kTau * float(s) / float(segments);
@@ -111,15 +112,24 @@ MeshData plane() {
 
 }  // namespace
 
-MeshData makeMesh(MeshShape shape) {
+MeshData makeMesh(MeshShape shape, int segments) {
+    const int n = segments > 0 ? std::max(segments, 6) : 48;
     switch (shape) {
         case MeshShape::Cube: return cube();
-        case MeshShape::Sphere: return sphere();
-        case MeshShape::Cylinder: return cylinder();
-        case MeshShape::Torus: return torus();
+        case MeshShape::Sphere: return sphere(n, n / 2);
+        case MeshShape::Cylinder: return cylinder(n);
+        case MeshShape::Torus: return torus(n, std::max(8, (n / 3 + 3) / 4 * 4));  // sides: a multiple of 4 reaches the top
         case MeshShape::Plane: return plane();
     }
     return cube();
+}
+
+int lodFor(float radius) {
+    // A chord of n segments strays r(1 - cos(pi/n)) ~ r pi^2 / (2 n^2) inside the circle.
+    const float wanted = mathf::kPi * std::sqrt(std::max(radius, 0.0f) / (2 * 0.6f));
+    for (int i = 0; i < kLodCount; ++i)
+        if (float(kLodSegments[i]) >= wanted) return i;
+    return kLodCount - 1;
 }
 
 }  // namespace swish

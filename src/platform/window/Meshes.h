@@ -24,7 +24,17 @@ struct MeshData {
     std::vector<uint32_t> indices;  // triangles, counter-clockwise seen from outside (right-handed)
 };
 
-MeshData makeMesh(MeshShape shape);
+// The round shapes come in levels of detail: `segments` around (a sphere has half as many
+// rings, a torus's tube about a third as many sides); 0 is the finest. Cubes and planes ignore it.
+MeshData makeMesh(MeshShape shape, int segments = 0);
+
+// Segments around, coarsest first: a software rasteriser pays for every triangle, and a rim
+// a dozen pixels across needs no more than a ball filling a fifth of the screen.
+inline constexpr int kLodSegments[] = {8, 12, 16, 24, 32, 48};
+inline constexpr int kLodCount = 6;
+// The coarsest level whose outline strays under about half a pixel from the true circle of
+// `radius` (pixels, or shadow-map texels).
+int lodFor(float radius);
 
 inline constexpr float kTorusRingRadius = 0.4f;
 inline constexpr float kTorusTubeRadius = 0.1f;

@@ -23,7 +23,6 @@ constexpr float kTextBake = 64;
 constexpr int kShadowSize = 1024;
 constexpr float kShadowHalf = 13;  // world units the shadow map covers either side of its centre
 constexpr int kWantSamples = 4;
-constexpr int kMaxBalls = 6;
 constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5;
 constexpr float kVignette = 0.55f;
 constexpr float kFlameLife = 0.42f;  // scaled seconds a flame puff lives
@@ -92,28 +91,29 @@ TextureData halve(const TextureData& t) {
     return h;
 }
 
-GLuint upload(const TextureData& t, bool repeat, bool mipmaps) {
+// The picture and, for a mipmapped one, each smaller level down to one texel.
+std::vector<TextureData> mipChain(TextureData t, bool mipmaps) {
+    std::vector<TextureData> levels{std::move(t)};
+    while (mipmaps && (levels.back().width > 1 || levels.back().height > 1)) levels.push_back(halve(levels.back()));
+    return levels;
+}
+
+GLuint upload(const std::vector<TextureData>& levels, bool repeat) {
     GLuint id = 0;
     gl::GenTextures(1, &id);
     gl::BindTexture(GL_TEXTURE_2D, id);
     gl::PixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    auto level = [&](int i, const TextureData& d) {
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const TextureData& d = levels[i];
         if (d.channels == 4)
-            gl::TexImage2D(GL_TEXTURE_2D, i, GL_SRGB8_ALPHA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+            gl::TexImage2D(GL_TEXTURE_2D, GLint(i), GL_SRGB8_ALPHA8, d.width, d.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                            d.pixels.data());
         else
-            gl::TexImage2D(GL_TEXTURE_2D, i, GL_R8, d.width, d.height, 0, GL_RED, GL_UNSIGNED_BYTE, d.pixels.data());
-    };
-    level(0, t);
-    int levels = 1;
-    if (mipmaps) {
-        TextureData d = t;
-        while (d.width > 1 || d.height > 1) {
-            d = halve(d);
-            level(levels++, d);
-        }
+            gl::TexImage2D(GL_TEXTURE_2D, GLint(i), GL_R8, d.width, d.height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                           d.pixels.data());
     }
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levels - 1);
+    const bool mipmaps = levels.size() > 1;
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(levels.size()) - 1);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
@@ -198,11 +198,12 @@ void Renderer::Trail::expire(float now, float life) {
 
 Renderer::~Renderer() {
     if (!batchProgram_) return;  // never initialised: no GL calls without a context
-    for (auto& m : meshes_) {
-        gl::DeleteVertexArrays(1, &m.vao);
-        gl::DeleteBuffers(1, &m.vbo);
-        gl::DeleteBuffers(1, &m.ibo);
-    }
+    for (auto& levels : meshes_)
+        for (auto& m : levels) {
+            gl::DeleteVertexArrays(1, &m.vao);
+            gl::DeleteBuffers(1, &m.vbo);
+            gl::DeleteBuffers(1, &m.ibo);
+        }
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
     for (auto& f : faces_) gl::DeleteTextures(1, &f.texture);
@@ -211,10 +212,28 @@ Renderer::~Renderer() {
     for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_}) gl::DeleteFramebuffers(1, fb);
     for (const MeshProgram& p : looks_) gl::DeleteProgram(p.id);
     gl::DeleteProgram(shadowProgram_);
+    gl::DeleteProgram(ballShadowProgram_);
     gl::DeleteProgram(batchProgram_);
 }
 
-bool Renderer::init(std::string& error, std::string& warning) {
+Renderer::Prepared Renderer::prepare() {
+    Prepared p;
+    p.wood = mipChain(makeWoodTexture(), true);
+    p.grain = mipChain(makeGrainTexture(), true);
+    p.glow = mipChain(makeGlowTexture(), false);
+    // The faces: each its own atlas. A missing face falls back to DejaVu.
+    const std::pair<const char*, float> wanted[3] = {
+        {kDisplayFontPath, kDisplayBake}, {kTextFontPath, kTextBake}, {kUiFontPath, kTextBake}};
+    for (size_t i = 0; i < p.fonts.size(); ++i) {
+        std::string fontError;
+        if (!p.fonts[i].load(wanted[i].first, wanted[i].second, fontError))
+            p.missing += (p.missing.empty() ? "" : "; ") + fontError;
+    }
+    return p;
+}
+
+bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, Prepared* prepared) {
+    keepFrames_ = keepFrames;
     for (int look = 0; look < shaders::kLookCount; ++look) {
         MeshProgram& p = looks_[size_t(look)];
         p.id = link(shaders::kMeshVertex, shaders::kMeshFragment, error, "#define LOOK " + std::to_string(look) + "\n");
@@ -237,11 +256,9 @@ bool Renderer::init(std::string& error, std::string& warning) {
         p.time = at("uTime");
         p.dim = at("uDim");
         p.court = at("uCourt");
-        p.balls = at("uBalls");
         p.shadowMap = at("uShadowMap");
         p.wood = at("uWood");
         p.grain = at("uGrain");
-        p.ballCount = at("uBallCount");
         // Every sampler on its own unit, for good: WebGL rejects a draw while a program's
         // shadow sampler still points at a unit holding a colour texture.
         gl::UseProgram(p.id);
@@ -251,10 +268,15 @@ bool Renderer::init(std::string& error, std::string& warning) {
     }
     GLuint shadow = link(shaders::kShadowVertex, shaders::kShadowFragment, error);
     GLuint batch = shadow ? link(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
-    if (!batch) {
-        if (shadow) gl::DeleteProgram(shadow);
+    GLuint ballShadow = batch ? link(shaders::kBallShadowVertex, shaders::kBallShadowFragment, error) : 0;
+    if (!ballShadow) {
+        for (GLuint p : {shadow, batch})
+            if (p) gl::DeleteProgram(p);
         return false;
     }
+    ballShadowProgram_ = ballShadow;
+    uBallShadowMatrix_ = gl::GetUniformLocation(ballShadow, "uMatrix");
+    uBallShadowLight_ = gl::GetUniformLocation(ballShadow, "uToLight");
     shadowProgram_ = shadow;
     batchProgram_ = batch;
     uShadowModel_ = gl::GetUniformLocation(shadow, "uModel");
@@ -265,10 +287,13 @@ bool Renderer::init(std::string& error, std::string& warning) {
     gl::Uniform1i(uAtlas_, 0);
     gl::UseProgram(0);
 
-    // The unit shapes, uploaded once.
-    for (int i = 0; i < int(meshes_.size()); ++i) {
-        MeshData data = makeMesh(static_cast<MeshShape>(i));
-        Mesh& m = meshes_[size_t(i)];
+    // The unit shapes at each level of detail, uploaded once.
+    for (int i = 0; i < int(meshes_.size()); ++i)
+        for (int lod = 0; lod < kLodCount; ++lod) {
+        const auto shape = static_cast<MeshShape>(i);
+        if (lod > 0 && (shape == MeshShape::Cube || shape == MeshShape::Plane)) break;
+        MeshData data = makeMesh(shape, kLodSegments[lod]);
+        Mesh& m = meshes_[size_t(i)][size_t(lod)];
         gl::GenVertexArrays(1, &m.vao);
         gl::BindVertexArray(m.vao);
         gl::GenBuffers(1, &m.vbo);
@@ -285,7 +310,7 @@ bool Renderer::init(std::string& error, std::string& warning) {
                                 reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
         gl::EnableVertexAttribArray(1);
         m.count = int(data.indices.size());
-    }
+        }
 
     gl::GenVertexArrays(1, &batchVao_);
     gl::BindVertexArray(batchVao_);
@@ -304,29 +329,20 @@ bool Renderer::init(std::string& error, std::string& warning) {
     attrib(4, 2, 13);
     gl::BindVertexArray(0);
 
-   
-    woodTex_ = upload(makeWoodTexture(), true, true);
-    grainTex_ = upload(makeGrainTexture(), true, true);
-    glowTex_ = upload(makeGlowTexture(), false, false);
-
-   
-    // The faces: each its own atlas. A missing face falls back to DejaVu.
-    const std::pair<const char*, float> wanted[3] = {
-        {kDisplayFontPath, kDisplayBake}, {kTextFontPath, kTextBake}, {kUiFontPath, kTextBake}};
-    std::string missing;
+    Prepared ready = prepared ? std::move(*prepared) : prepare();
+    woodTex_ = upload(ready.wood, true);
+    grainTex_ = upload(ready.grain, true);
+    glowTex_ = upload(ready.glow, false);
     for (size_t i = 0; i < faces_.size(); ++i) {
-        std::string fontError;
-        if (!faces_[i].font.load(wanted[i].first, wanted[i].second, fontError)) {
-            missing += (missing.empty() ? "" : "; ") + fontError;
-            continue;
-        }
+        faces_[i].font = std::move(ready.fonts[i]);
         const Font& f = faces_[i].font;
+        if (!f.loaded()) continue;
         TextureData t{f.atlasWidth(), f.atlasHeight(), 1, {}};
         t.pixels = f.atlas();
-        faces_[i].texture = upload(t, false, false);
+        faces_[i].texture = upload({t}, false);
     }
-    if (!faces_[2].font.loaded()) warning = missing + "; labels will not be drawn";
-    else if (!missing.empty()) warning = missing + "; labels use DejaVu Sans instead";
+    if (!faces_[2].font.loaded()) warning = ready.missing + "; labels will not be drawn";
+    else if (!ready.missing.empty()) warning = ready.missing + "; labels use DejaVu Sans instead";
 
    
     // The shadow map: depth compared in the sampler, so one fetch filters four texels.
@@ -379,11 +395,26 @@ bool Renderer::ensureFrame(int width, int height) {
             frameW_ = width;
             frameH_ = height;
             haveFrame_ = false;
-            return true;
+            return !keepFrames_ || ensureKeptFrame(width, height);
         }
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     return false;
+}
+
+// A single-sampled copy of the finished frame, UI included, for screenshots.
+bool Renderer::ensureKeptFrame(int width, int height) {
+    if (!resolveFbo_) {
+        gl::GenFramebuffers(1, &resolveFbo_);
+        gl::GenRenderbuffers(1, &resolveColor_);
+    }
+    gl::BindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
+    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
+    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
+    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
 }
 
 void Renderer::draw(Engine& e, int width, int height, Color cover) {
@@ -421,14 +452,24 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
         const Mat4 viewProj = p * v;
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LEQUAL);
-        drawMeshes(e, *cam, viewProj, width, height);
+        drawMeshes(e, *cam, viewProj, p, width, height);
         gl::DepthMask(GL_FALSE);  // net and effects blend over the meshes without hiding each other
+        drawBallShadows(viewProj);
         drawNets(e, *cam, viewProj, dt);
         drawEffects(e, *cam, viewProj);
         gl::DepthMask(GL_TRUE);
     }
 
     gl::Disable(GL_DEPTH_TEST);
+
+    // The 3D picture is resolved here; the flat layers over it (the swipe trail, the UI, the
+    // fade cover) draw their own soft edges, so they blend once a pixel instead of once a
+    // sample. A kept frame is finished off-screen and copied onto the window.
+    const unsigned target = keepFrames_ ? resolveFbo_ : 0;
+    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+    gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     drawSwipe(e, width, height);
     drawUi(e, width, height);
     if (cover.a > 0) {
@@ -437,29 +478,19 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
                                   0, 0, 1, 0, -1, -1, 0, 1};
         flush(screen);
     }
-
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (keepFrames_) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     haveFrame_ = true;
 }
 
 bool Renderer::readFrame(std::vector<uint8_t>& rgb, int& width, int& height) {
-    if (!haveFrame_) return false;
+    if (!haveFrame_ || !keepFrames_) return false;
     width = frameW_;
     height = frameH_;
-    if (!resolveFbo_) {
-        gl::GenFramebuffers(1, &resolveFbo_);
-        gl::GenRenderbuffers(1, &resolveColor_);
-    }
-    gl::BindRenderbuffer(GL_RENDERBUFFER, resolveColor_);
-    gl::RenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
-    gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, resolveFbo_);
-    gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     gl::BindFramebuffer(GL_FRAMEBUFFER, resolveFbo_);
     std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
     gl::PixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -476,35 +507,69 @@ bool Renderer::readFrame(std::vector<uint8_t>& rgb, int& width, int& height) {
 }
 
 void Renderer::gatherBalls(Engine& e) {
-    balls_.fill(0);
+    balls_.clear();
+    floorTop_.reset();
     fireBalls_.clear();
     netBalls_.clear();
     const float dt = e.time().deltaTime();
-    int n = 0;
     for (auto it = movers_.begin(); it != movers_.end();) it = it->second.seen ? (it->second.seen = false, ++it) : movers_.erase(it);
     for (const auto& obj : e.scene().objects()) {
         if (!obj->activeInHierarchy()) continue;
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
-        if (!mr) continue;
-        const int look = lookOf(mr->look);
-        if (!isBall(look)) continue;
+        if (mr && mr->look == "floor" && !floorTop_)
+            floorTop_ = obj->position().y + 0.5f * std::fabs(obj->lossyScale().y);  // an upright box
+        if (!mr || mr->shape != MeshShape::Sphere) continue;
         const Vec3 p = obj->position();
         const float radius = 0.5f * std::fabs(obj->lossyScale().x);
+        // Every sphere's shadows fall on the floor; only balls swing the net.
+        balls_.push_back({p, radius});
+        const int look = lookOf(mr->look);
+        if (!isBall(look)) continue;
         Mover& m = movers_[obj->instanceId()];
         if (m.last.x != 0 || m.last.y != 0 || m.last.z != 0) m.velocity = dt > 0 ? (p - m.last) / dt : m.velocity;
         m.last = p;
         m.seen = true;
         netBalls_.push_back({p, radius, m.velocity});
         if (look == shaders::kFire) fireBalls_.push_back(obj.get());
-        if (n < kMaxBalls) {
-            balls_[size_t(n) * 4 + 0] = p.x;
-            balls_[size_t(n) * 4 + 1] = p.y;
-            balls_[size_t(n) * 4 + 2] = p.z;
-            balls_[size_t(n) * 4 + 3] = radius;
-            ++n;
-        }
     }
-    ballCount_ = n;
+}
+
+// Each sphere above the floor darkens a quad of it: its contact shadow straight below, out to
+// where it fades under a percent, and its shadow from the key light further along.
+void Renderer::drawBallShadows(const Mat4& viewProj) {
+    if (!floorTop_ || balls_.empty()) return;
+    const float y = *floorTop_;
+    const Vec3 l = lighting::kToLight;
+    for (const Sphere& s : balls_) {
+        const float h = s.centre.y - y, r = s.radius;
+        if (h < r * 0.5f) continue;  // sunk into the floor
+        const float contact = std::min(std::cbrt(160 * r * r * h), 5.0f);
+        const Vec3 sun = s.centre - l * (h / l.y);
+        const float reach = (r * 1.15f + 0.04f * h / l.y) / l.y;
+        const float x0 = std::min(s.centre.x - contact, sun.x - reach), x1 = std::max(s.centre.x + contact, sun.x + reach);
+        const float z0 = std::min(s.centre.z - contact, sun.z - reach), z1 = std::max(s.centre.z + contact, sun.z + reach);
+        auto v = [&](float x, float z) {
+            return BatchVertex{x, y, z, -1, -1, 1, 1, 1, 1, s.centre.x, s.centre.y, s.centre.z, r};
+        };
+        const BatchVertex a = v(x0, z0), b = v(x1, z0), c = v(x1, z1), d = v(x0, z1);
+        batch_.insert(batch_.end(), {a, b, c, a, c, d});
+    }
+    if (batch_.empty()) return;
+    gl::UseProgram(ballShadowProgram_);
+    gl::UniformMatrix4fv(uBallShadowMatrix_, 1, GL_FALSE, viewProj.m);
+    gl::Uniform3fv(uBallShadowLight_, 1, &l.x);
+    gl::BlendFunc(GL_DST_COLOR, GL_ZERO);
+    // Lifted towards the viewer so the floor under it passes the depth test.
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(-1.0f, -4.0f);
+    gl::BindVertexArray(batchVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(BatchVertex)), batch_.data(), GL_STREAM_DRAW);
+    gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    gl::BindVertexArray(0);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    batch_.clear();
 }
 
 void Renderer::drawShadowMap(Engine& e) {
@@ -518,6 +583,27 @@ void Renderer::drawShadowMap(Engine& e) {
     ahead.z = std::round(ahead.z / texel) * texel;
     lightViewProj_ = lightMatrix(ahead, lighting::kToLight, kShadowHalf);
 
+    // The casters: everything but what receives (the court and the arena), the spheres (their
+    // shadows are worked out on the floor) and the net (none worth its cost). The map is drawn
+    // again only when one of them, or the light's view, has moved.
+    casters_.clear();
+    std::vector<float> key(lightViewProj_.m, lightViewProj_.m + 16);
+    for (const auto& obj : e.scene().objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        for (MeshRenderer* mr : obj->getComponents<MeshRenderer>()) {
+            const int look = lookOf(mr->look);
+            if (look == shaders::kFloor || look == shaders::kWall || look == shaders::kCeiling ||
+                mr->shape == MeshShape::Sphere || mr->look == "net")
+                continue;
+            const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
+            key.insert(key.end(), model.m, model.m + 16);
+            key.push_back(float(mr->shape));
+            casters_.push_back({&mesh(mr->shape, roundRadius(*obj, mr->shape) / texel), model});
+        }
+    }
+    if (key == shadowKey_) return;
+    shadowKey_ = std::move(key);
+
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::Viewport(0, 0, kShadowSize, kShadowSize);
     gl::DepthMask(GL_TRUE);
@@ -528,27 +614,34 @@ void Renderer::drawShadowMap(Engine& e) {
     gl::PolygonOffset(1.5f, 3.0f);
     gl::UseProgram(shadowProgram_);
     gl::UniformMatrix4fv(uShadowLight_, 1, GL_FALSE, lightViewProj_.m);
-    for (const auto& obj : e.scene().objects()) {
-        if (!obj->activeInHierarchy()) continue;
-        for (MeshRenderer* mr : obj->getComponents<MeshRenderer>()) {
-            const int look = lookOf(mr->look);
-            // The court and the arena receive shadows; the net casts none worth its cost.
-            if (look == shaders::kFloor || look == shaders::kWall || look == shaders::kCeiling || look == shaders::kFire ||
-                mr->look == "net")
-                continue;
-            const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
-            gl::UniformMatrix4fv(uShadowModel_, 1, GL_FALSE, model.m);
-            const Mesh& m = meshes_[size_t(std::clamp(int(mr->shape), 0, int(meshes_.size()) - 1))];
-            gl::BindVertexArray(m.vao);
-            gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-        }
+    for (const Caster& c : casters_) {
+        gl::UniformMatrix4fv(uShadowModel_, 1, GL_FALSE, c.model.m);
+        gl::BindVertexArray(c.mesh->vao);
+        gl::DrawElements(GL_TRIANGLES, c.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
     gl::BindVertexArray(0);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 }
 
-void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, int width, int height) {
+const Renderer::Mesh& Renderer::mesh(MeshShape shape, float radius) const {
+    const auto& levels = meshes_[size_t(std::clamp(int(shape), 0, int(meshes_.size()) - 1))];
+    if (shape == MeshShape::Cube || shape == MeshShape::Plane) return levels[0];
+    return levels[size_t(lodFor(radius))];
+}
+
+// A cylinder and a torus are round about their y axis; a sphere every way.
+float Renderer::roundRadius(const SceneObject& o, MeshShape shape) {
+    const Vec3 s = o.lossyScale();
+    const float across = std::max(std::fabs(s.x), std::fabs(s.z));
+    return 0.5f * (shape == MeshShape::Sphere ? std::max(across, std::fabs(s.y)) : across);
+}
+
+void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width,
+                          int height) {
     const Vec3 eye = cam.object().position();
+    // Column-major: m[5] scales y to clip space, m[11] is -1 for a perspective projection.
+    const bool perspective = proj.m[11] != 0;
+    const float pixelsPerUnit = std::fabs(proj.m[5]) * 0.5f * float(height);
     const std::array<float, 3> viewport{1.0f / float(width), 1.0f / float(height), kVignette};
     for (const MeshProgram& p : looks_) {
         gl::UseProgram(p.id);
@@ -564,8 +657,6 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, in
         gl::Uniform3fv(p.viewport, 1, viewport.data());
         gl::Uniform1f(p.time, float(e.time().realtimeAsDouble()));
         gl::Uniform1f(p.dim, dim_);
-        gl::Uniform4fv(p.balls, kMaxBalls, balls_.data());
-        gl::Uniform1i(p.ballCount, ballCount_);
     }
     gl::ActiveTexture(GL_TEXTURE0 + kWoodUnit);
     gl::BindTexture(GL_TEXTURE_2D, woodTex_);
@@ -629,7 +720,10 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, in
         const bool plane = it.mr->shape == MeshShape::Plane;
         if (plane) gl::Disable(GL_CULL_FACE);
         gl::FrontFace(s.x * s.y * s.z < 0 ? GL_CCW : GL_CW);
-        const Mesh& m = meshes_[size_t(std::clamp(int(it.mr->shape), 0, int(meshes_.size()) - 1))];
+        // How many pixels the outline's radius spans (an orthographic camera does not shrink it).
+        const float r = roundRadius(obj, it.mr->shape), far = std::max(distance(obj.position(), eye) - r, 0.05f);
+        const float pixels = r * pixelsPerUnit / (perspective ? far : 1.0f);
+        const Mesh& m = mesh(it.mr->shape, pixels);
         gl::BindVertexArray(m.vao);
         gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
         if (plane) gl::Enable(GL_CULL_FACE);
@@ -883,16 +977,19 @@ void Renderer::drawText(const Affine& f, const Rect& r, const Text& t, float alp
         const Color oc = withAlpha(t.outlineColor, alpha);
         const float o = t.outline;
         for (const GlyphQuad& g : glyphs_) glyph(f, g, {o * 0.3f, -o * 0.9f}, withAlpha(oc, 0.5f));
-        // Enough rings and stamps that neighbouring stamps overlap by a pixel or more.
+        // Stamps at most 2.5 pixels apart, across the rings and along each: closer than the
+        // narrowest stroke, so the outline has no gaps, and no more (each is a quad per glyph).
         const float opx = o * f.scale();
-        const int rings = std::clamp(int(std::ceil(opx / 1.5f)), 1, 4);
-        const int stamps = std::clamp(int(std::ceil(opx * 2.5f)), 8, 20);
-        for (int k = 1; k <= rings; ++k)
+        const int rings = std::clamp(int(std::ceil(opx / 2.5f)), 1, 4);
+        for (int k = 1; k <= rings; ++k) {
+            const float ring = float(k) / float(rings);
+            const int stamps = std::clamp(int(std::ceil(2 * mathf::kPi * opx * ring / 2.5f)), 6, 24);
             for (int i = 0; i < stamps; ++i) {
-                const float ring = float(k) / float(rings), a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
+                const float a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
                 const Vec2 d{std::cos(a) * o * ring, std::sin(a) * o * ring};
                 for (const GlyphQuad& g : glyphs_) glyph(f, g, d, oc);
             }
+        }
     }
     for (const GlyphQuad& g : glyphs_) glyph(f, g, {0, 0}, c);
 }

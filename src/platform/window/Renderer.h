@@ -1,12 +1,13 @@
 #pragma once
 // Draws one frame of an engine's running scene into the current GL context: a shadow map from
 // the key light, the lit meshes with their looks into a 4x multisampled frame, the net, the
-// effects (particle bursts, the fire ball's flames, the swipe trail), then every canvas's UI in
-// hierarchy order and the fade cover, and resolves the frame onto the window. Reads the
-// engine's model; never changes it. The last frame stays in the renderer until the next one,
-// so a screenshot reads it back only when asked.
+// effects (particle bursts, the fire ball's flames), resolves that onto the window, then draws
+// the swipe trail, every canvas's UI in hierarchy order and the fade cover over it. Reads the
+// engine's model; never changes it. A renderer keeping its frames also finishes each one
+// off-screen, so a screenshot reads it back only when asked.
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,7 +17,9 @@
 #include "platform/math/Vec.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/window/Font.h"
+#include "platform/window/Meshes.h"
 #include "platform/window/NetSim.h"
+#include "platform/window/Textures.h"
 
 namespace swish {
 
@@ -40,12 +43,18 @@ inline constexpr float kExposure = 1.6f;
 inline constexpr float kPlainGloss = 0.25f, kPlainShininess = 24;
 
 inline float toLinear(float c) { return std::pow(c, 2.2f); }
-inline float toSrgb(float c) { return std::pow(mathf::clamp01(c), 1 / 2.2f); }
+// As the shader encodes: x^(1/2.2) from square roots, within 0.8/255.
+inline float toSrgb(float c) {
+    const float s = std::sqrt(mathf::clamp01(c));
+    return 0.974455f * s + 0.0852759f * std::sqrt(s) - 0.0608219f * s * s;
+}
+// As the shader's highlight: x^n as e^(n(x - 1)).
+inline float highlight(float x, float n) { return std::exp((x - 1) * n); }
 
 inline Color lit(Color c, Vec3 n, Vec3 toViewer, float distance) {
     const float sun = std::max(dot(n, kToLight), 0.0f), up = 0.5f + 0.5f * n.y;
     const Vec3 h = (kToLight + toViewer).normalized();
-    const float spec = std::pow(std::max(dot(n, h), 0.0f), kPlainShininess) * (kPlainShininess + 8) / 25 * 0.06f *
+    const float spec = highlight(std::max(dot(n, h), 0.0f), kPlainShininess) * (kPlainShininess + 8) / 25 * 0.06f *
                        kPlainGloss * (sun > 0 ? 1.0f : 0.0f);
     const float fog = 1 - std::exp(-std::max(distance - kFogStart, 0.0f) * kFogDensity);
     auto channel = [&](float albedo, float sky, float ground, float light, float fogC) {
@@ -73,10 +82,24 @@ public:
 
     // Needs a current context with the GL entry points loaded. A missing font is not fatal
     // (labels are then not drawn, or drawn in the fallback face); `warning` says so.
-    bool init(std::string& error, std::string& warning);
+    // What the renderer makes without GL: the generated textures with their smaller levels,
+    // the fonts baked into atlases. Safe on any thread, so it can run while the window and
+    // its context are being created.
+    struct Prepared {
+        std::vector<TextureData> wood, grain, glow;
+        std::array<Font, 3> fonts;
+        std::string missing;  // the faces that could not be loaded, and why
+    };
+    static Prepared prepare();
+
+    // `keepFrames`: finish each frame off-screen too, so readFrame can return it (screenshots);
+    // otherwise the frame goes straight onto the window and is never read back. `prepared`:
+    // prepare()'s result, taken over; made here when null.
+    bool init(std::string& error, std::string& warning, bool keepFrames = false, Prepared* prepared = nullptr);
     // Draws into the renderer's own frame and resolves it onto the bound window framebuffer.
     void draw(Engine& engine, int width, int height, Color cover);
-    // The last drawn frame as RGB rows top-down; false before the first frame.
+    // The last drawn frame as RGB rows top-down; false before the first frame or when frames
+    // are not kept.
     bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
 
 private:
@@ -117,9 +140,11 @@ private:
     static Affine screenFrame(const RectTransform& rt, const Canvas& canvas);
 
     bool ensureFrame(int width, int height);
+    bool ensureKeptFrame(int width, int height);
     void gatherBalls(Engine& e);
     void drawShadowMap(Engine& e);
-    void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, int width, int height);
+    void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width, int height);
+    void drawBallShadows(const Mat4& viewProj);
     void drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, float dt);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
     void drawSwipe(Engine& e, int width, int height);
@@ -141,20 +166,25 @@ private:
     void useTexture(unsigned texture);
     void flush(const float matrix[16], Blend blend = Blend::Alpha);
 
-    std::array<Mesh, 5> meshes_{};
-    unsigned shadowProgram_ = 0, batchProgram_ = 0;
+    // Each shape at every level of detail (cubes and planes have one level).
+    std::array<std::array<Mesh, kLodCount>, 5> meshes_{};
+    // The shape drawn for an object whose round outline is `radius` pixels (or texels) across.
+    const Mesh& mesh(MeshShape shape, float radius) const;
+    static float roundRadius(const SceneObject& o, MeshShape shape);  // in world units
+    unsigned shadowProgram_ = 0, batchProgram_ = 0, ballShadowProgram_ = 0;
+    int uBallShadowMatrix_ = -1, uBallShadowLight_ = -1;
     unsigned batchVao_ = 0, batchVbo_ = 0;
     unsigned woodTex_ = 0, grainTex_ = 0, glowTex_ = 0;
     unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned boundTexture_ = 0;
     int frameW_ = 0, frameH_ = 0, samples_ = 0;
-    bool haveFrame_ = false;
+    bool haveFrame_ = false, keepFrames_ = false;
     struct MeshProgram {
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
             toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
-            dim = -1, court = -1, balls = -1, ballCount = -1, shadowMap = -1, wood = -1, grain = -1;
+            dim = -1, court = -1, shadowMap = -1, wood = -1, grain = -1;
     };
     std::array<MeshProgram, 8> looks_{};  // one program per look, see shaders::Look
     int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
@@ -167,8 +197,18 @@ private:
     const Face* face(const std::string& name) const;
 
     Mat4 lightViewProj_{};
-    std::array<float, 24> balls_{};
-    int ballCount_ = 0;  // the first this many of balls_ are in use
+    struct Caster {
+        const Mesh* mesh;
+        Mat4 model;
+    };
+    std::vector<Caster> casters_;
+    std::vector<float> shadowKey_;  // the light's view and every caster's pose the map was drawn with
+    struct Sphere {
+        Vec3 centre;
+        float radius;
+    };
+    std::vector<Sphere> balls_;   // every sphere: its shadows on the floor are drawn for it
+    std::optional<float> floorTop_;  // the court's surface height, when the scene has one
     std::vector<const SceneObject*> fireBalls_;
     std::vector<NetBall> netBalls_;
     struct Net {

@@ -30,14 +30,16 @@ uniform mat3 uNormalMatrix;
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
-out vec4 vShadow;
+out vec3 vShadow;
 void main() {
     vec4 world = uModel * vec4(aPosition, 1.0);
     vWorld = world.xyz;
     vLocal = aPosition;
     vNormal = uNormalMatrix * aNormal;
     // Looked up a little off the surface, so a curved caster does not shadow itself in blotches.
-    vShadow = uLightViewProj * (world + vec4(normalize(vNormal) * 0.06, 0.0));
+    // The light's projection is orthographic: no divide, and the map's coordinates are linear
+    // across a triangle, so they are worked out here once per vertex.
+    vShadow = (uLightViewProj * (world + vec4(normalize(vNormal) * 0.06, 0.0))).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * world;
 }
 )";
@@ -48,7 +50,7 @@ inline constexpr const char* kMeshFragment = R"(
 in vec3 vNormal;
 in vec3 vWorld;
 in vec3 vLocal;
-in vec4 vShadow;
+in vec3 vShadow;
 uniform vec4 uColor;       // linear (decoded once on the CPU), alpha as authored
 uniform vec3 uScale;       // the object's size: local patterns in world units
 uniform vec3 uEye;
@@ -62,8 +64,6 @@ uniform vec3 uViewport;    // 1/width, 1/height, vignette strength
 uniform float uTime;
 uniform float uDim;        // the arena's lights, dimmed during the slow-motion fire ball
 uniform vec4 uCourt;       // basket centre x, z on the floor; baseline z; three-point radius
-uniform vec4 uBalls[6];    // xyz centre, w radius: soft contact shadows
-uniform int uBallCount;    // how many of uBalls are in use
 uniform highp sampler2DShadow uShadowMap;
 uniform sampler2D uWood;
 uniform sampler2D uGrain;
@@ -71,7 +71,15 @@ out vec4 fragColor;
 
 const float kWoodTile = 6.0;
 
-vec3 toSrgb(vec3 c) { return pow(clamp(c, 0.0, 1.0), vec3(1.0 / 2.2)); }
+// x^(1/2.2) to within 0.8/255 over 0..1 from square roots, which a software rasteriser does
+// in one instruction where pow costs a logarithm and an exponential on every channel.
+vec3 toSrgb(vec3 c) {
+    vec3 s = sqrt(clamp(c, 0.0, 1.0));
+    return 0.974455 * s + 0.0852759 * sqrt(s) - 0.0608219 * (s * s);
+}
+
+// x^n as e^(n(x - 1)): the same near 1, where a highlight is, and both vanish away from it.
+float highlight(float x, float n) { return exp2((x - 1.0) * n * 1.442695); }
 
 float lineMask(float d, float halfWidth) {
     float w = max(fwidth(d), 1e-4);
@@ -79,7 +87,7 @@ float lineMask(float d, float halfWidth) {
 }
 
 float shadowAt(vec3 n) {
-    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    vec3 p = vShadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float bias = 0.0008;
 // One fetch: the sampler compares and filters the four nearest texels (2x2 PCF); the
@@ -87,45 +95,31 @@ float shadowAt(vec3 n) {
     return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
-// How much of the sky a floor point loses to the balls above it.
-float contactShadow() {
-    float open = 1.0;
-    // Bounded by a uniform, so the rasteriser stops at the last ball in play instead of
-    // running all six; x^1.5 as x*sqrt(x), far cheaper than pow on a software rasteriser.
-    for (int i = 0; i < 6; ++i) {
-        if (i >= uBallCount) break;
-        vec3 d = uBalls[i].xyz - vWorld;
-        float h = max(d.y, 0.0);
-        float r2 = uBalls[i].w * uBalls[i].w;
-        float q = dot(d, d) + 0.05;
-        open *= 1.0 - clamp(1.6 * r2 * h / (q * sqrt(q)), 0.0, 0.85);
-    }
-    return open;
-}
-
 vec3 courtFloor(out float gloss) {
     vec3 wood = texture(uWood, vWorld.xz / kWoodTile).rgb;
     vec2 q = vec2(vWorld.x - uCourt.x, vWorld.z);
     float base = uCourt.z, rim = uCourt.y, r3 = uCourt.w;
-    float hw = 0.05;
-    // The key (painted), its free-throw circle, the three-point arc with its corner lines,
-    // the baseline and the sidelines.
-    float keyHalf = 2.4, ftZ = base - 7.0, side = 13.0;
-    float inKey = step(abs(q.x), keyHalf) * step(ftZ, q.y) * step(q.y, base);
+    float ax = abs(q.x);
+    float keyHalf = 2.4, ftZ = base - 7.0, side = 13.0, midZ = base - 26.0;
+    bool court = q.y <= base;  // on the court's side of the baseline
+    float inKey = ax <= keyHalf && q.y >= ftZ && court ? 1.0 : 0.0;
     vec3 paint = mix(wood, vec3(0.004, 0.03, 0.2) * (0.75 + 0.4 * wood.r), 0.95);
     vec3 c = mix(wood, paint, inKey);
-    float dArc = q.y < rim ? length(vec2(q.x, q.y - rim)) - r3 : abs(q.x) - r3;
-    float lines = lineMask(dArc, hw) * step(q.y, base);
-    lines = max(lines, lineMask(q.y - base, hw) * step(abs(q.x), side));
-    lines = max(lines, lineMask(abs(q.x) - side, hw) * step(q.y, base));
-    float keyEdge = min(abs(abs(q.x) - keyHalf) + max(max(ftZ - q.y, q.y - base), 0.0),
-                        abs(q.y - ftZ) + max(abs(q.x) - keyHalf, 0.0));
-    lines = max(lines, lineMask(keyEdge, hw));
-    lines = max(lines, lineMask(length(vec2(q.x, q.y - ftZ)) - keyHalf, hw));
-    lines = max(lines, lineMask(length(vec2(q.x, q.y - rim)) - 1.25, hw) * step(q.y, rim));
-    // The centre circle, far up the court.
-    lines = max(lines, lineMask(length(vec2(q.x, q.y - (base - 26.0))) - 3.0, hw));
-    lines = max(lines, lineMask(q.y - (base - 26.0), hw) * step(abs(q.x), side));
+    // The distance to the nearest line, so one edge filter draws them all: the three-point arc
+    // with its corner lines, the baseline, the sidelines, the key with its free-throw circle,
+    // the arc under the basket, and far up the court the half-way line and the centre circle.
+    const float kNone = 1e3;
+    float d = court ? abs(q.y < rim ? length(vec2(q.x, q.y - rim)) - r3 : ax - r3) : kNone;
+    d = min(d, ax <= side ? abs(q.y - base) : kNone);
+    d = min(d, court ? abs(ax - side) : kNone);
+    d = min(d, min(abs(ax - keyHalf) + max(max(ftZ - q.y, q.y - base), 0.0), abs(q.y - ftZ) + max(ax - keyHalf, 0.0)));
+    d = min(d, abs(length(vec2(q.x, q.y - ftZ)) - keyHalf));
+    d = min(d, q.y <= rim ? abs(length(vec2(q.x, q.y - rim)) - 1.25) : kNone);
+    d = min(d, abs(length(vec2(q.x, q.y - midZ)) - 3.0));
+    d = min(d, ax <= side ? abs(q.y - midZ) : kNone);
+    // Capped: where one line ends and the distance jumps to another, no grey smear.
+    float w = clamp(fwidth(d), 1e-4, 0.1);
+    float lines = 1.0 - smoothstep(0.05 - w, 0.05 + w, d);
     c = mix(c, vec3(0.93, 0.90, 0.84), lines);
     gloss = 1.0;
     return c;
@@ -172,7 +166,9 @@ vec3 arenaWall(vec3 n, out float glow) {
     float band = step(1.0, y) * step(y, 1.6);
     float tick = step(0.8, fract(u * 0.2));
     vec3 ribbon = mix(vec3(0.05, 0.45, 0.95), vec3(1.0, 0.42, 0.06), tick);
-    glow = band * (0.8 + 0.2 * sin(u * 0.9 - uTime * 2.0));
+    // A travelling shimmer; a triangle wave rounded off, far cheaper than sin per pixel.
+    float wave = abs(fract(u * 0.143 - uTime * 0.318) * 2.0 - 1.0);
+    glow = band * (0.6 + 0.4 * wave * wave * (3.0 - 2.0 * wave));
     c = mix(c, ribbon, band);
     float bx = fract(u / 8.0 + 0.25);
     float drop = 6.2 - 0.8 * step(0.5, fract(u / 16.0));
@@ -187,7 +183,8 @@ vec3 ceilingLights(out float glow) {
     // Rows of round floodlights on dark trusses.
     vec2 g = fract(vWorld.xz / vec2(4.0, 5.0)) - 0.5;
     float lamp = 1.0 - smoothstep(0.05, 0.09, length(g * vec2(4.0, 5.0)) / 4.0);
-    float halo = exp(-dot(g, g) * 40.0) * 0.25;
+    float fall = max(1.0 - dot(g, g) * 12.0, 0.0);
+    float halo = fall * fall * fall * 0.25;
     float truss = max(lineMask(g.y, 0.015), lineMask(g.x, 0.004));
     glow = lamp + halo;
     return mix(vec3(0.003, 0.004, 0.01) + vec3(0.02, 0.025, 0.04) * truss + vec3(1.0, 0.9, 0.7) * halo,
@@ -244,21 +241,18 @@ void main() {
 #else
     float shade = sun > 0.0 ? shadowAt(n) : 0.0;
 #endif
-#if LOOK == 2
-    float open = contactShadow();
-#else
-    float open = 1.0;
-#endif
-    vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y) * mix(1.0, open, 0.9);
-    colour = albedo * (ambient + uLightColor * sun * shade * mix(1.0, open, 0.5));
+    vec3 ambient = mix(uGround, uSky, 0.5 + 0.5 * n.y);
+    colour = albedo * (ambient + uLightColor * sun * shade);
 #if LOOK != 4 && LOOK != 7
     vec3 h = normalize(uToLight + v);
-    float spec = pow(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
+    float spec = highlight(max(dot(n, h), 0.0), shininess) * (shininess + 8.0) / 25.0;
     colour += uLightColor * spec * specular * gloss * shade * sun;
 #endif
 #if LOOK == 2
     // The varnish: the dark arena mirrored at grazing angles.
-    float fres = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+    float grazing = 1.0 - max(dot(n, v), 0.0);
+    grazing *= grazing;
+    float fres = grazing * grazing;
     colour = mix(colour, uFogColor * 1.5, fres * 0.5);
 #endif
     colour *= uDim;
@@ -271,6 +265,46 @@ void main() {
     vec2 sp = gl_FragCoord.xy * uViewport.xy - 0.5;
     colour *= 1.0 - uViewport.z * dot(sp, sp);
     fragColor = vec4(toSrgb(colour), uColor.a);
+}
+)";
+
+// The shadows of a sphere on the floor, drawn over the lit floor as a darkening quad around
+// them, so they cost the pixels they cover rather than a loop over every sphere on every floor
+// pixel. aShape carries the sphere (centre, radius); the quad lies on the floor.
+inline constexpr const char* kBallShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 3) in vec4 aShape;
+uniform mat4 uMatrix;
+out vec3 vWorld;
+out vec4 vBall;
+void main() {
+    vWorld = aPosition;
+    vBall = aShape;
+    gl_Position = uMatrix * vec4(aPosition, 1.0);
+}
+)";
+
+inline constexpr const char* kBallShadowFragment = R"(
+in vec3 vWorld;
+in vec4 vBall;
+uniform vec3 uToLight;
+out vec4 fragColor;
+void main() {
+    vec3 d = vBall.xyz - vWorld;
+    float r = vBall.w;
+    // The sky the sphere hides (x^1.5 as x*sqrt(x), far cheaper than pow on a software
+    // rasteriser), and the key light: how close the ray towards the light passes its centre,
+    // the edge softening with height.
+    float q = dot(d, d) + 0.05;
+    float open = 1.0 - clamp(1.6 * r * r * max(d.y, 0.0) / (q * sqrt(q)), 0.0, 0.85);
+    float along = dot(d, uToLight);
+    float miss = sqrt(max(dot(d, d) - along * along, 0.0));
+    float soft = 0.15 * r + 0.04 * along;
+    float lit = along > 0.0 ? smoothstep(r - soft, r + soft, miss) : 1.0;
+    // Most of the floor's light is the key light's: the sky's share dims with what is hidden
+    // of the sky, the key light's with both. Over the encoded picture, so encoded too.
+    float k = 0.2 * mix(1.0, open, 0.9) + 0.8 * lit * mix(1.0, open, 0.5);
+    fragColor = vec4(vec3(sqrt(k) * (1.0 + 0.1 * (1.0 - k))), 1.0);
 }
 )";
 

@@ -35,19 +35,15 @@ void WindowInput::key(Engine& e, int key, int action) {
     if (key == GLFW_KEY_F11) toggleFullScreen_ = true;
 }
 
+void WindowInput::iconified(bool on) { iconified_ = on; }
+
+void WindowInput::focused(bool on) { unfocused_ = !on; }
+
 // Iconifying usually takes the focus too: the game hears one pause and one resume, the resume
-// only once the window is both restored and focused again.
-void WindowInput::iconified(Engine& e, bool on) {
-    iconified_ = on;
-    updatePause(e);
-}
-
-void WindowInput::focused(Engine& e, bool on) {
-    unfocused_ = !on;
-    updatePause(e);
-}
-
-void WindowInput::updatePause(Engine& e) {
+// only once the window is both restored and focused again. It hears where the window stands
+// after each poll, not the flicker within one: an X server without a window manager takes the
+// focus from a new window and hands it straight back, which is no reason to stop the game.
+void WindowInput::sendPause(Engine& e) {
     const bool paused = iconified_ || unfocused_;
     if (paused == paused_) return;
     paused_ = paused;

@@ -23,13 +23,15 @@ public:
     void mouseButton(Engine& e, int button, int action, double x, double y);
     void cursorMoved(Engine& e, double x, double y);
     void key(Engine& e, int key, int action);
-    void iconified(Engine& e, bool iconified);
-    void focused(Engine& e, bool focused);
+    void iconified(bool iconified);
+    void focused(bool focused);
+    // After the window's events are polled: tells the engine when the window went to the
+    // background (iconified or unfocused) or came back since the last call.
+    void sendPause(Engine& e);
     // True once for each F11 press since the last call.
     bool takeFullScreenToggle();
 
 private:
-    void updatePause(Engine& e);
     Vec2 window_{}, framebuffer_{};
     bool held_ = false;
     bool iconified_ = false, unfocused_ = false, paused_ = false;
