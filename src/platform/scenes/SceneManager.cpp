@@ -139,9 +139,20 @@ bool SceneManager::loadNow(std::string_view name) {
 }
 
 bool SceneManager::loadText(std::string_view text, const std::string& file, std::string name, int index) {
-    auto def = std::make_shared<SceneDef>();
-    std::string err;
-    if (!compileScene(engine_, text, file, overrides_, *def, err)) return refuse(std::move(err));
+    // A Retry or a return to the menu loads a scene it has loaded before: the same text gives
+    // the same definition (it is immutable once built), so it is compiled only once.
+    CompiledScene& cached = compiled_[file];
+    if (!cached.def || cached.text != text) {
+        auto def = std::make_shared<SceneDef>();
+        std::string err;
+        if (!compileScene(engine_, text, file, overrides_, *def, err)) {
+            compiled_.erase(file);
+            return refuse(std::move(err));
+        }
+        cached.text.assign(text);
+        cached.def = std::move(def);
+    }
+    std::shared_ptr<const SceneDef> def = cached.def;
     engine_.resetScene();
     engine_.scene().setIdentity(std::move(name), index);
     // The scene is loaded once it is built; what its components do when they are enabled

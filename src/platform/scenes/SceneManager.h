@@ -3,6 +3,7 @@
 // frame happens at the end of that frame, after destruction. A file is checked in full before
 // the running scene is touched, so a bad file never leaves a half-built scene: the load is
 // refused, failed() turns true and error() says why (the runner stops with exit code 3).
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
@@ -45,7 +46,10 @@ public:
     bool loadText(std::string_view text, const std::string& file, std::string name, int index);
 
     // `--set` overrides, applied on every load of a scene that holds their object.
-    void setOverrides(std::vector<FieldOverride> overrides) { overrides_ = std::move(overrides); }
+    void setOverrides(std::vector<FieldOverride> overrides) {
+        overrides_ = std::move(overrides);
+        compiled_.clear();  // they are part of what a scene compiles to
+    }
     const std::vector<FieldOverride>& overrides() const { return overrides_; }
     // Checks every override against every build-list scene: each must name an object that
     // some scene holds, and be valid there. False sets failed().
@@ -68,6 +72,11 @@ private:
     std::vector<std::string> buildList_;
     std::unordered_map<std::string, int> buildIndex_;  // name -> place in buildList_
     std::vector<FieldOverride> overrides_;
+    struct CompiledScene {
+        std::string text;
+        std::shared_ptr<const SceneDef> def;
+    };
+    std::unordered_map<std::string, CompiledScene> compiled_;  // by file
     std::string pending_;
     int pendingIndex_ = -1;
     bool pendingByIndex_ = false;

@@ -196,3 +196,37 @@ TEST(SceneManager, OverridesHoldOnEveryLoad) {
 }
 
 }  // namespace
+
+// Loading a scene again reuses what it compiled to, but only while the file and the overrides
+// are what they were: an edited file or a new --set must show on the next load.
+TEST(SceneManager, ALoadAgainSeesAnEditedFileAndNewOverrides) {
+    test::Harness t(std::make_unique<Engine>(quiet()));
+    ScratchAssets a("reload");
+    a.write("index.json", R"({"scenes": ["one"]})");
+    a.write("one.json", R"({"objects": [{"name": "Sign", "components": {"Text": {"text": "first"}}}]})");
+    SceneManager& sm = t->scenes();
+    sm.setAssetsDir(a.dir);
+    auto sign = [&] { return t->scene().find("Sign")->getComponent<Text>()->text(); };
+
+    ASSERT_TRUE(sm.loadNow("one")) << sm.error();
+    EXPECT_EQ(sign(), "first");
+    t->scene().find("Sign")->getComponent<Text>()->setText("changed while running");
+    ASSERT_TRUE(sm.loadNow("one")) << sm.error();
+    EXPECT_EQ(sign(), "first");  // a fresh copy of the authored scene
+
+    a.write("one.json", R"({"objects": [{"name": "Sign", "components": {"Text": {"text": "second"}}}]})");
+    ASSERT_TRUE(sm.loadNow("one")) << sm.error();
+    EXPECT_EQ(sign(), "second");
+
+    sm.setOverrides({parsed("Sign/Text.text=\"third\"")});
+    ASSERT_TRUE(sm.loadNow("one")) << sm.error();
+    EXPECT_EQ(sign(), "third");
+    sm.setOverrides({});
+    ASSERT_TRUE(sm.loadNow("one")) << sm.error();
+    EXPECT_EQ(sign(), "second");
+
+    a.write("one.json", R"({"objects": [{"name": "Sign", "components": {"Text": {"text": 5}}}]})");
+    EXPECT_FALSE(sm.loadNow("one"));  // refused, not served from before the edit
+    EXPECT_EQ(sign(), "second");
+    sm.clearError();
+}
