@@ -2,14 +2,18 @@
 // player, and replaying the same player's shots from an input script (the game and physics
 // without the planner). Reports game seconds per wall second and the worst frame.
 //
-// The match is deterministic, so every run plays the same frames: the worst frame is taken
-// over each frame's fastest run, which keeps a stray preemption on a shared machine from
-// passing for a slow frame (the raw worst is reported beside it). Frames that load a scene
-// (Retry after a game over) are the loader's cost and reported apart.
+// Each iteration plays the match twice. The throughput pass reads the clock only around the
+// whole match: game_s_per_wall_s is the best of those passes. The timed pass reads it around
+// every frame; the match is deterministic, so every run plays the same frames, and the worst
+// frame is taken over each frame's fastest timed run, which keeps a stray preemption on a
+// shared machine from passing for a slow frame (the raw worst is reported beside it). Frames
+// that load a scene (Retry after a game over) are the loader's cost and reported apart.
 //
-// The scripted match is played once more with the physics profile on, outside the timed runs
-// (it reads the clock around every step): bullet_share is the part of that run spent in
-// Bullet's own step, and bullet_floor_x the speed the match would have if nothing else cost.
+// The script of the player's shots is recorded once per process by an untimed autoplayed
+// match, so the scripted benchmark runs alone (--benchmark_filter) as well as after the other.
+// It is played once more with the physics profile on, outside the timed runs (that reads the
+// clock around every step): bullet_share is the part of that run spent in Bullet's own step,
+// and bullet_floor_x the speed the match would have if nothing else cost.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,11 +39,6 @@ namespace {
 
 constexpr double kSeconds = 600;
 constexpr float kDt = 1.0f / 60;
-
-std::string shotsScript() {
-    return (std::filesystem::temp_directory_path() / ("swish-bench-shots-" + std::to_string(::getpid()) + ".txt"))
-        .string();
-}
 
 std::unique_ptr<Engine> matchEngine() {
     EngineConfig cfg;
@@ -78,18 +77,24 @@ int32_t sceneStamp(Engine& e) {
 }
 
 // Plays one match; `feed` queues a frame's input, `after` sees the stepped frame (outside the
-// frame's time). Returns the wall seconds.
+// frame's time). With `times`, every frame is timed. Returns the wall seconds.
 template <class Feed, class After>
-double play(Engine& e, FrameTimes& times, Feed feed, After after) {
+double play(Engine& e, FrameTimes* times, Feed feed, After after) {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     for (size_t frame = 0; e.time().realtimeAsDouble() < kSeconds - 1e-9; ++frame) {
+        if (!times) {
+            feed(frame);
+            e.step(kDt);
+            after(frame);
+            continue;
+        }
         const int32_t stamp = sceneStamp(e);
         const auto t0 = Clock::now();
         feed(frame);
         e.step(kDt);
         const auto t1 = Clock::now();
-        times.add(frame, std::chrono::duration<double>(t1 - t0).count(), sceneStamp(e) != stamp);
+        times->add(frame, std::chrono::duration<double>(t1 - t0).count(), sceneStamp(e) != stamp);
         after(frame);
     }
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -102,65 +107,81 @@ void report(benchmark::State& state, double wall, const FrameTimes& times) {
     state.counters["scene_load_frame_ms"] = times.worst(true) * 1e3;
 }
 
-void BM_AutoplayMatch600s(benchmark::State& state) {
-    FrameTimes times;
-    double best = 1e9;
-    bool recorded = false;
-    for (auto _ : state) {
-        auto e = matchEngine();
-        if (!e) return state.SkipWithError("cannot load the game scene");
-        auto player = makeAutoplay(1, 1);
+// Plays the autoplayed match untimed and reads back the input it recorded: "" or what failed.
+std::string recordPlayerShots(InputScript& out) {
+    auto e = matchEngine();
+    if (!e) return "cannot load the game scene";
+    const std::string file =
+        (std::filesystem::temp_directory_path() / ("swish-bench-shots-" + std::to_string(::getpid()) + ".txt")).string();
+    std::string err;
+    {
         InputRecorder recorder;
-        std::string err;
-        if (!recorded && !recorder.open(shotsScript(), err)) return state.SkipWithError(err.c_str());
+        if (!recorder.open(file, err)) return err;
+        auto player = makeAutoplay(1, 1);
         int64_t frames = 0;
-        const double wall = play(
-            *e, times, [&](size_t) { player->beforeFrame(*e); },
+        play(
+            *e, nullptr, [&](size_t) { player->beforeFrame(*e); },
             [&](size_t frame) {
-                if (!recorded) recorder.frame(*e, int64_t(frame), kDt);
+                recorder.frame(*e, int64_t(frame), kDt);
                 frames = int64_t(frame) + 1;
             });
-        if (!recorded) {
-            recorder.finish(frames - 1);
-            recorded = true;
+        recorder.finish(frames - 1);
+    }
+    const bool loaded = InputScript::load(file, out, err);
+    std::filesystem::remove(file);
+    return loaded ? std::string() : err;
+}
+
+// The built-in player's shots, recorded once per process: null with `err` when they cannot be.
+const InputScript* playerShots(std::string& err) {
+    static InputScript script;
+    static const std::string error = recordPlayerShots(script);
+    err = error;
+    return error.empty() ? &script : nullptr;
+}
+
+// Runs the benchmark's iterations: a throughput pass and a timed pass each, on fresh engines.
+// `makeFeed(engine)` gives the pass's input source.
+template <class MakeFeed>
+void measure(benchmark::State& state, MakeFeed makeFeed) {
+    FrameTimes times;
+    double best = 1e9;
+    for (auto _ : state) {
+        for (bool timed : {false, true}) {
+            auto e = matchEngine();
+            if (!e) return state.SkipWithError("cannot load the game scene");
+            auto feed = makeFeed(*e);
+            const double wall = play(*e, timed ? &times : nullptr, feed, [](size_t) {});
+            if (!timed) best = std::min(best, wall);
         }
-        best = std::min(best, wall);
     }
     report(state, best, times);
 }
+
+void BM_AutoplayMatch600s(benchmark::State& state) {
+    measure(state, [](Engine& e) {
+        return [&e, player = std::shared_ptr<FrameDriver>(makeAutoplay(1, 1))](size_t) { player->beforeFrame(e); };
+    });
+}
 BENCHMARK(BM_AutoplayMatch600s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The same shots from the script the run above recorded: what the game costs without the player.
+// The same shots from a script: what the game costs without the player.
 void BM_ScriptedMatch600s(benchmark::State& state) {
-    InputScript script;
     std::string err;
-    if (!InputScript::load(shotsScript(), script, err)) return state.SkipWithError(err.c_str());
-    FrameTimes times;
-    double best = 1e9;
-    for (auto _ : state) {
-        auto e = matchEngine();
-        if (!e) return state.SkipWithError("cannot load the game scene");
-        ScriptPlayer player(script);
-        FrameRequest req;
-        const double wall = play(
-            *e, times, [&](size_t frame) { player.feed(*e, int64_t(frame), req, err); }, [](size_t) {});
-        best = std::min(best, wall);
-    }
-    {
-        auto e = matchEngine();
-        if (!e) return state.SkipWithError("cannot load the game scene");
-        ScriptPlayer player(script);
-        FrameRequest req;
-        FrameTimes unused;
-        e->physics().setProfiling(true);
-        const double wall = play(
-            *e, unused, [&](size_t frame) { player.feed(*e, int64_t(frame), req, err); }, [](size_t) {});
-        const double bullet = e->physics().profile().backendSeconds;
-        state.counters["bullet_share"] = bullet / wall;
-        state.counters["bullet_floor_x"] = kSeconds / bullet;
-    }
-    std::filesystem::remove(shotsScript());
-    report(state, best, times);
+    const InputScript* script = playerShots(err);
+    if (!script) return state.SkipWithError(err.c_str());
+    auto replay = [script](Engine& e) {
+        return [&e, player = std::make_shared<ScriptPlayer>(*script), req = FrameRequest{},
+                err = std::string()](size_t frame) mutable { player->feed(e, int64_t(frame), req, err); };
+    };
+    measure(state, replay);
+    auto e = matchEngine();
+    if (!e) return state.SkipWithError("cannot load the game scene");
+    e->physics().setProfiling(true);
+    const double wall = play(*e, nullptr, replay(*e), [](size_t) {});
+    const double bullet = e->physics().profile().backendSeconds;
+    state.counters["bullet_share"] = bullet / wall;
+    state.counters["bullet_floor_x"] = kSeconds / bullet;
 }
 BENCHMARK(BM_ScriptedMatch600s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
