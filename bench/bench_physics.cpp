@@ -164,6 +164,9 @@ struct BareCourt {
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> statics;
     std::vector<std::unique_ptr<btRigidBody>> balls;
+    // The rim's spheres are one static compound, as the engine builds several solids of one
+    // object; the goal trigger is an object of its own.
+    btCompoundShape rim;
     std::vector<btCollisionObject*> hoopParts;
     std::vector<btVector3> hoopLocal;
     int steps = 0;
@@ -194,9 +197,10 @@ struct BareCourt {
         for (int i = 0; i < 12; ++i) {
             shapes.push_back(std::make_unique<btSphereShape>(kRimRadius));
             const Vec3 c = rimCentre(i);
-            hoopLocal.emplace_back(c.x, c.y, c.z);
-            hoopParts.push_back(&addStatic(shapes.back().get(), hoopLocal.back(), false));
+            rim.addChildShape(btTransform(btQuaternion::getIdentity(), {c.x, c.y, c.z}), shapes.back().get());
         }
+        hoopLocal.emplace_back(0, 0, 0);
+        hoopParts.push_back(&addStatic(&rim, hoopLocal.back(), false));
         shapes.push_back(std::make_unique<btBoxShape>(btVector3(0.6f, 0.15f, 0.6f)));
         hoopLocal.emplace_back(kRingCentre.x, kRingCentre.y - 0.3f, kRingCentre.z);
         hoopParts.push_back(&addStatic(shapes.back().get(), hoopLocal.back(), true));

@@ -21,7 +21,7 @@ Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}
 Quat quat(const btQuaternion& q) { return {float(q.x()), float(q.y()), float(q.z()), float(q.w())}; }
 
 // What a Bullet object's user index says its user pointer is.
-enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2 };
+enum ObjectKind : int { kColliderObject = 1, kBodyObject = 2, kCompoundObject = 3 };
 
 // A contact counts as touching when the bodies overlap, or nearly so, or the solver pushed.
 constexpr btScalar kTouchSlop = 0.005f;
@@ -225,6 +225,10 @@ void BulletWorld::teardown(PhysicsGroup& g) {
         rb.setBackend(nullptr);
         g.body.reset();
     }
+    if (g.compound) {
+        world_->removeCollisionObject(g.compound->object.get());
+        g.compound.reset();
+    }
     for (auto& p : g.parts) {
         if (p->object) world_->removeCollisionObject(p->object.get());
         p->collider->setBackend(nullptr);
@@ -245,6 +249,8 @@ void BulletWorld::build(PhysicsGroup& g) {
     const Vec3 s = o.lossyScale();
     const bool onBody = g.rigidBody != nullptr;
     g.builtScale = s;
+    const bool compound =
+        !onBody && std::count_if(g.colliders.begin(), g.colliders.end(), [](Collider* c) { return !c->isTrigger(); }) > 1;
 
     for (Collider* c : g.colliders) {
         auto part = std::make_unique<Collider::Backend>();
@@ -252,25 +258,22 @@ void BulletWorld::build(PhysicsGroup& g) {
         part->collider = c;
         part->shape = makeShape(*c, s);
         part->center = scale(c->center(), s);
-        if (!onBody || c->isTrigger()) {
+        if (c->isTrigger() || (!onBody && !compound)) {
             auto obj = std::make_unique<btCollisionObject>();
             obj->setCollisionShape(part->shape.get());
             const btTransform t = poseOf(pos + rot * part->center, rot);
-            obj->setWorldTransform(t);
-            obj->setInterpolationWorldTransform(t);
             obj->setUserPointer(part.get());
             obj->setUserIndex(kColliderObject);
-            int flags = c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+            obj->setCollisionFlags(c->isTrigger() ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0);
             if (onBody) {
                 // A trigger carried by a body moves with it and may meet static colliders.
-                obj->setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+                obj->setWorldTransform(t);
+                obj->setInterpolationWorldTransform(t);
+                obj->setCollisionFlags(obj->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
                 obj->setActivationState(DISABLE_DEACTIVATION);
                 world_->addCollisionObject(obj.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
             } else {
-                obj->setCollisionFlags(flags | btCollisionObject::CF_STATIC_OBJECT);
-                obj->setActivationState(ISLAND_SLEEPING);  // as Bullet keeps static bodies
-                world_->addCollisionObject(obj.get(), btBroadphaseProxy::StaticFilter,
-                                           btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+                addStatic(*obj, t);
             }
             part->object = std::move(obj);
         }
@@ -278,8 +281,39 @@ void BulletWorld::build(PhysicsGroup& g) {
         g.parts.push_back(std::move(part));
     }
     if (onBody) buildBody(g, poseOf(pos, rot));
+    if (compound) buildCompound(g, poseOf(pos, rot));
     g.built = true;
     g.syncedPose = o.poseVersion();
+}
+
+void BulletWorld::addStatic(btCollisionObject& o, const btTransform& pose) {
+    o.setWorldTransform(pose);
+    o.setInterpolationWorldTransform(pose);
+    o.setCollisionFlags(o.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+    o.setActivationState(ISLAND_SLEEPING);  // as Bullet keeps static bodies
+    world_->addCollisionObject(&o, btBroadphaseProxy::StaticFilter,
+                               btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+}
+
+// The children sit at the colliders' centres in the object's frame, so the one object takes
+// the object's pose as it is. Bullet's swept test passes over an object that a body already
+// touches, so a ball on one rim sphere is not swept against the others; a shot moves the ball
+// less than its own radius a step, so the discrete test still meets them.
+void BulletWorld::buildCompound(PhysicsGroup& g, const btTransform& pose) {
+    auto sc = std::make_unique<StaticCompound>();
+    sc->shape = std::make_unique<btCompoundShape>();
+    for (auto& p : g.parts) {
+        if (p->object) continue;
+        sc->solids.push_back(p->collider);
+        sc->shape->addChildShape(btTransform(btQuaternion::getIdentity(), bt(p->center)), p->shape.get());
+    }
+    sc->object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *sc->object;
+    o.setCollisionShape(sc->shape.get());
+    o.setUserPointer(sc.get());
+    o.setUserIndex(kCompoundObject);
+    addStatic(o, pose);
+    g.compound = std::move(sc);
 }
 
 void BulletWorld::buildBody(PhysicsGroup& g, const btTransform& pose) {
@@ -376,7 +410,8 @@ void BulletWorld::wakeBodiesNear(const PhysicsGroup& moved) {
             const btBroadphaseProxy* p = o.getBroadphaseHandle();
             return p && TestAabbAgainstAabb2(p->m_aabbMin, p->m_aabbMax, q->m_aabbMin, q->m_aabbMax);
         };
-        bool near = moved.body && !moved.body->dynamic && touches(*moved.body->body);
+        bool near = (moved.body && !moved.body->dynamic && touches(*moved.body->body)) ||
+                    (moved.compound && touches(*moved.compound->object));
         for (size_t i = 0; i < moved.parts.size() && !near; ++i)
             near = moved.parts[i]->object && touches(*moved.parts[i]->object);
         if (near) body.activate(true);
@@ -389,7 +424,14 @@ void BulletWorld::place(PhysicsGroup& g) {
     SceneObject& o = *g.object;
     const Vec3 pos = o.position();
     const Quat rot = o.rotation();
-    const btMatrix3x3 basis(bt(rot));  // the hoop's twelve rim parts share one turn
+    const btMatrix3x3 basis(bt(rot));  // the object's own parts share one turn
+    if (g.compound) {
+        btCollisionObject& c = *g.compound->object;
+        const btTransform t(basis, bt(pos));
+        c.setWorldTransform(t);
+        c.setInterpolationWorldTransform(t);
+        world_->updateSingleAabb(&c);
+    }
     for (auto& p : g.parts) {
         if (!p->object) continue;
         const btTransform t(basis, bt(pos + rot * p->center));
@@ -451,13 +493,22 @@ void BulletWorld::writeBack() {
 
 // --- inside the Bullet step ----------------------------------------------------------------
 
+namespace {
+// A compound's child index names its collider; a lone shape's points carry -1.
+Collider* childAt(const std::vector<Collider*>& solids, int childIndex) {
+    if (solids.empty()) return nullptr;
+    if (childIndex >= 0 && childIndex < int(solids.size())) return solids[size_t(childIndex)];
+    return solids[0];
+}
+}  // namespace
+
 Collider* BulletWorld::colliderAt(const btCollisionObject* o, int childIndex) const {
-    if (o->getUserIndex() == kColliderObject) return static_cast<Collider::Backend*>(o->getUserPointer())->collider;
-    if (o->getUserIndex() != kBodyObject) return nullptr;
-    auto* b = static_cast<RigidBody::Backend*>(o->getUserPointer());
-    if (b->solids.empty()) return nullptr;
-    if (childIndex >= 0 && childIndex < int(b->solids.size())) return b->solids[size_t(childIndex)];
-    return b->solids[0];
+    switch (o->getUserIndex()) {
+        case kColliderObject: return static_cast<Collider::Backend*>(o->getUserPointer())->collider;
+        case kBodyObject: return childAt(static_cast<RigidBody::Backend*>(o->getUserPointer())->solids, childIndex);
+        case kCompoundObject: return childAt(static_cast<StaticCompound*>(o->getUserPointer())->solids, childIndex);
+        default: return nullptr;
+    }
 }
 
 void BulletWorld::beforeSolve(btContactSolverInfo& info) {
@@ -551,6 +602,7 @@ Vec3 BulletWorld::pointVelocity(const btCollisionObject* o, const btVector3& p) 
 }
 
 bool BulletWorld::oneColliderPerPoint(const btCollisionObject* o) {
+    if (o->getUserIndex() == kCompoundObject) return false;
     if (o->getUserIndex() != kBodyObject) return true;
     return static_cast<const RigidBody::Backend*>(o->getUserPointer())->solids.size() <= 1;
 }

@@ -3,11 +3,13 @@
 // sees PhysicsWorld, RigidBody and the colliders.
 //
 // Model: every scene object with enabled physics components has one PhysicsGroup. A group with
-// a RigidBody owns one btRigidBody whose shape is made of the object's solid colliders; every
-// other collider (static, or a trigger) is a btCollisionObject of its own that follows the
-// object's pose. Any change to what a group is made of tears its Bullet objects down at once
-// (so Bullet never points at a dead component) and the group is rebuilt at the next step or
-// ray cast.
+// a RigidBody owns one btRigidBody whose shape is made of the object's solid colliders. Without
+// a body, several solid colliders share one static btCollisionObject with a compound shape, so
+// that a moving object is one broadphase proxy placed once per move (the hoop's rim is twelve
+// spheres that move every step); a lone solid collider, and every trigger, is a
+// btCollisionObject of its own that follows the object's pose. Any change to what a group is
+// made of tears its Bullet objects down at once (so Bullet never points at a dead component)
+// and the group is rebuilt at the next step or ray cast.
 #include <BulletCollision/CollisionDispatch/btSphereBoxCollisionAlgorithm.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -32,7 +34,7 @@ struct Collider::Backend {
     PhysicsGroup* group = nullptr;
     Collider* collider = nullptr;
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;  // null for a solid collider of a body
+    std::unique_ptr<btCollisionObject> object;  // null for a solid of a body or of a static compound
     Vec3 center{};                              // centre in the object's frame, scaled
 };
 
@@ -46,11 +48,19 @@ struct RigidBody::Backend {
     btVector3 startVelocity{0, 0, 0}, startAngular{0, 0, 0}, startOrigin{0, 0, 0};
 };
 
+// The solid colliders of an object without a RigidBody, when it has more than one.
+struct StaticCompound {
+    std::vector<Collider*> solids;  // in compound child order
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+};
+
 struct PhysicsGroup {
     SceneObject* object = nullptr;
     RigidBody* rigidBody = nullptr;   // the object's enabled RigidBody, if any
     std::vector<Collider*> colliders; // its enabled colliders, in enabling order
     std::unique_ptr<RigidBody::Backend> body;
+    std::unique_ptr<StaticCompound> compound;
     std::vector<std::unique_ptr<Collider::Backend>> parts;
     bool built = false;
     uint64_t syncedPose = 0;  // pose version the Bullet objects were last placed at
@@ -104,6 +114,8 @@ private:
     void build(PhysicsGroup& g);
     void teardown(PhysicsGroup& g);
     void buildBody(PhysicsGroup& g, const btTransform& pose);
+    void buildCompound(PhysicsGroup& g, const btTransform& pose);
+    void addStatic(btCollisionObject& o, const btTransform& pose);
     void place(PhysicsGroup& g);
     void placeTriggersOfBody(PhysicsGroup& g);
     // Wakes sleeping bodies whose bounds touch the group's static or kinematic parts.
@@ -115,7 +127,7 @@ private:
     void deliver();
     void forgetPairsOf(const Collider* c);
     Collider* colliderAt(const btCollisionObject* o, int childIndex) const;
-    // The object's contact points all belong to one collider (it is not a body of several).
+    // The object's contact points all belong to one collider (it is not a compound of several).
     static bool oneColliderPerPoint(const btCollisionObject* o);
     Vec3 pointVelocity(const btCollisionObject* o, const btVector3& p) const;
 

@@ -2,6 +2,8 @@
 // them back as they were, destroying removes them for good; colliders may join at run time.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "PhysicsFixture.h"
 #include "platform/physics/BulletWorld.h"
 
@@ -66,19 +68,22 @@ TEST(Lifecycle, CollidersAddedAtRunTimeJoinTheWorld) {
     TestEngine te;
     SceneObject& hoop = makeBox(*te, "Hoop", {0, 0, 0}, {0.1f, 0.1f, 0.1f});
     te.step(1, kStep);
+    std::vector<SphereCollider*> spheres;
     for (int i = 0; i < 12; ++i) {
         auto& s = hoop.addComponent<SphereCollider>();
         s.setCenter({float(i), 3, 0});
         s.setRadius(0.042f);
+        spheres.push_back(&s);
     }
     for (int i = 0; i < 12; ++i) {
         auto hit = te->physics().raycast({float(i), 10, 0}, {0, -1, 0}, 20);
         ASSERT_TRUE(hit) << i;
         EXPECT_NEAR(hit->distance, 7 - 0.042f, 1e-3f);
         EXPECT_EQ(hit->object, &hoop);
+        EXPECT_EQ(hit->collider, spheres[size_t(i)]) << "the ray names the sphere it hit";
     }
     te.step(1, kStep);
-    EXPECT_EQ(bulletObjects(te), 13);
+    EXPECT_EQ(bulletObjects(te), 1) << "the solids of a static object share one collision object";
 }
 
 // Adding or removing a RigidBody turns an object's colliders between static and moving.

@@ -22,6 +22,7 @@ struct ContactLog final : Component {
         std::string other;
         Vec3 relativeVelocity, point, normal;
         int step;
+        const Collider* collider;  // the other object's collider that was touched
     };
     std::vector<Hit> collisions;
     std::vector<std::string> triggers;  // names of the other colliders' objects
@@ -35,7 +36,8 @@ struct ContactLog final : Component {
         if (auto* rb = getComponent<RigidBody>()) velocities.push_back(rb->velocity());
     }
     void onCollisionEnter(const Collision& c) override {
-        collisions.push_back({c.other ? c.other->name() : std::string("?"), c.relativeVelocity, c.point, c.normal, steps});
+        collisions.push_back(
+            {c.other ? c.other->name() : std::string("?"), c.relativeVelocity, c.point, c.normal, steps, c.otherCollider});
         if (onHit) onHit(*this, c);
     }
     void onTriggerEnter(Collider& other) override {

@@ -11,6 +11,7 @@ struct PushCase {
     const char* name;
     float settleSeconds;  // long enough and the ball is asleep before the push
     bool moveParent;      // the pusher is a child of the object that moves, like the hoop
+    bool twoParts;        // the pusher carries a second collider, as the hoop carries twelve
 };
 
 class MovingCollider : public ::testing::TestWithParam<PushCase> {};
@@ -25,6 +26,11 @@ TEST_P(MovingCollider, PushesARestingBallAside) {
     SceneObject& pusher = te->scene().create("Pusher", &holder);
     pusher.setLocalPosition({0, 0.6f, 0});
     pusher.addComponent<BoxCollider>().setSize({0.5f, 1, 2});
+    if (c.twoParts) {
+        auto& top = pusher.addComponent<BoxCollider>();
+        top.setSize({0.5f, 0.5f, 0.5f});
+        top.setCenter({0, 3, 0});
+    }
     SceneObject& moved = c.moveParent ? holder : pusher;
     te.run(c.settleSeconds, kStep);
     ASSERT_NEAR(ball.obj->position().x, 0, 1e-3f);
@@ -40,8 +46,10 @@ TEST_P(MovingCollider, PushesARestingBallAside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pushes, MovingCollider,
-                         ::testing::Values(PushCase{"Awake", 0.1f, false}, PushCase{"Asleep", 4, false},
-                                           PushCase{"ParentMoved", 4, true}),
+                         ::testing::Values(PushCase{"Awake", 0.1f, false, false}, PushCase{"Asleep", 4, false, false},
+                                           PushCase{"ParentMoved", 4, true, false},
+                                           PushCase{"AsleepTwoParts", 4, false, true},
+                                           PushCase{"ParentMovedTwoParts", 4, true, true}),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST(Teleport, SettingTheTransformMovesTheBodyWithoutSweepingThroughAWall) {

@@ -17,6 +17,7 @@ struct TunnelCase {
     Vec3 direction;
     float radius;
     bool grazing;
+    bool shared;  // the rim sphere shares its object with another collider, as on the hoop
 };
 
 std::string caseName(const ::testing::TestParamInfo<TunnelCase>& i) {
@@ -30,6 +31,7 @@ std::string caseName(const ::testing::TestParamInfo<TunnelCase>& i) {
     name += sign(d.z);
     name += i.param.radius < 0.3f ? "_r25" : "_r50";
     name += i.param.grazing ? "_grazing" : "_headOn";
+    if (i.param.shared) name += "_shared";
     return name;
 }
 
@@ -44,7 +46,12 @@ TEST_P(Tunneling, FastBallNeverPassesThroughARimSphere) {
     const TunnelCase& c = GetParam();
     TestEngine te;
     const Vec3 rimCenter{1, 2, 3};
-    makeSphere(*te, "Rim", rimCenter, kRim);
+    SceneObject& rim = makeSphere(*te, "Rim", rimCenter, kRim);
+    if (c.shared) {
+        auto& other = rim.addComponent<SphereCollider>();
+        other.setRadius(kRim);
+        other.setCenter({0, 0, -20});  // far behind the ball's start
+    }
     const Vec3 dir = c.direction.normalized();
     const float reach = c.radius + kRim;
     const float offset = c.grazing ? reach - 0.02f : 0.0f;
@@ -76,7 +83,9 @@ std::vector<TunnelCase> cases() {
     std::vector<TunnelCase> out;
     for (Vec3 d : dirs)
         for (float r : {0.25f, 0.5f})
-            for (bool g : {false, true}) out.push_back({d, r, g});
+            for (bool g : {false, true}) out.push_back({d, r, g, false});
+    for (Vec3 d : dirs)
+        for (bool g : {false, true}) out.push_back({d, 0.25f, g, true});
     return out;
 }
 
