@@ -781,6 +781,7 @@ void Renderer::drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, floa
     const Vec3 eye = cam.object().position();
     std::vector<Vec3> pts(2);
     std::vector<float> widths(2, 0.035f);
+    std::vector<Color> cols(2);
     for (const auto& obj : e.scene().objects()) {
         if (!obj->activeInHierarchy()) continue;
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
@@ -797,8 +798,7 @@ void Renderer::drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, floa
                 const int next = r % 2 == 0 ? c - 1 : c + 1;
                 // Lower strands sit in the net's own shade.
                 const float k = 1.0f - 0.35f * float(r) / float(NetSim::kRows);
-                const Color col = scaled(base, k);
-                std::vector<Color> cols(2, col);
+                cols[0] = cols[1] = scaled(base, k);
                 for (const Vec3& b : {net.knot(r + 1, c), net.knot(r + 1, next)}) {
                     pts[0] = a;
                     pts[1] = b;
