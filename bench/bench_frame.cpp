@@ -64,11 +64,13 @@ public:
         WindowConfig cfg;
         cfg.width = o.width;
         cfg.height = o.height;
+        audio_ = openAudioOutputAsync();
         window_ = Window::open(cfg, error);
         return window_ != nullptr;
     }
     void attach(Engine& engine, std::ostream&) override {
         engine_ = &engine;
+        if (OpenedAudio a = audio_.get(); a.output) engine.audio().setOutput(std::move(a.output));
         engine.setDrawHook([this, &engine] { window_->draw(engine); });
     }
     bool shouldClose() const override { return window_->shouldClose(); }
@@ -103,6 +105,7 @@ private:
             if (o->activeInHierarchy() && o->name() == "BasketBall (Clone)") balls.insert(o->instanceId());
     }
 
+    std::future<OpenedAudio> audio_;
     std::unique_ptr<Window> window_;
     Engine* engine_ = nullptr;
     Clock::time_point last_;

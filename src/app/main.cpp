@@ -31,13 +31,14 @@ public:
         cfg.width = o.width;
         cfg.height = o.height;
         cfg.keepFrames = !o.screenshot.empty();
+        audio_ = openAudioOutputAsync();
         window_ = Window::open(cfg, error);
         return window_ != nullptr;
     }
     void attach(Engine& engine, std::ostream& err) override {
-        std::string e;
-        if (auto out = openAudioOutput(e)) engine.audio().setOutput(std::move(out));
-        else err << "swish: no audio device (" << e << "); the game runs silent\n";
+        OpenedAudio a = audio_.get();
+        if (a.output) engine.audio().setOutput(std::move(a.output));
+        else err << "swish: no audio device (" << a.error << "); the game runs silent\n";
         engine.setDrawHook([this, &engine] { window_->draw(engine); });
     }
     bool shouldClose() const override { return window_->shouldClose(); }
@@ -52,6 +53,7 @@ public:
     }
 
 private:
+    std::future<OpenedAudio> audio_;
     std::unique_ptr<Window> window_;
 };
 #endif

@@ -15,6 +15,7 @@ namespace swish::gl {
 
 #define SWISH_GL_DEFINE(type, name) type name = nullptr;
 SWISH_GL_FUNCTIONS(SWISH_GL_DEFINE)
+SWISH_GL_DESKTOP_FUNCTIONS(SWISH_GL_DEFINE)
 #undef SWISH_GL_DEFINE
 
 bool load(std::string& error) {
@@ -25,6 +26,7 @@ bool load(std::string& error) {
         return false;                                                          \
     }
     SWISH_GL_FUNCTIONS(SWISH_GL_LOAD)
+    SWISH_GL_DESKTOP_FUNCTIONS(SWISH_GL_LOAD)
 #undef SWISH_GL_LOAD
     return true;
 }

@@ -83,14 +83,19 @@
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                   \
     X(PFNGLDRAWBUFFERSPROC, DrawBuffers)
 
+// Desktop only: WebGL 2 has no multisampled textures.
+#define SWISH_GL_DESKTOP_FUNCTIONS(X) X(PFNGLTEXIMAGE2DMULTISAMPLEPROC, TexImage2DMultisample)
+
 namespace swish::gl {
 
 #ifdef __EMSCRIPTEN__
 #define SWISH_GL_DECLARE(type, name) inline constexpr auto* name = &::gl##name;
+SWISH_GL_FUNCTIONS(SWISH_GL_DECLARE)
 #else
 #define SWISH_GL_DECLARE(type, name) extern type name;
-#endif
 SWISH_GL_FUNCTIONS(SWISH_GL_DECLARE)
+SWISH_GL_DESKTOP_FUNCTIONS(SWISH_GL_DECLARE)
+#endif
 #undef SWISH_GL_DECLARE
 
 // Loads every entry point from the current context; false and the first missing name if one

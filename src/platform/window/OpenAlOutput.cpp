@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <future>
 
 #include "platform/audio/AudioClip.h"
 #include "platform/window/Window.h"
@@ -36,6 +37,21 @@ void quietSoundLibraries() {
 }  // namespace
 
 std::unique_ptr<AudioOutput> openAudioOutput(std::string& error) { return OpenAlOutput::open(error); }
+
+// The context is made current for the process, not the thread, so the output works from the
+// thread that takes it. A browser build has no threads: it opens when taken.
+std::future<OpenedAudio> openAudioOutputAsync() {
+#ifdef __EMSCRIPTEN__
+    constexpr auto kPolicy = std::launch::deferred;
+#else
+    constexpr auto kPolicy = std::launch::async;
+#endif
+    return std::async(kPolicy, [] {
+        OpenedAudio a;
+        a.output = openAudioOutput(a.error);
+        return a;
+    });
+}
 
 std::unique_ptr<OpenAlOutput> OpenAlOutput::open(std::string& error) {
     quietSoundLibraries();

@@ -23,7 +23,7 @@ constexpr float kTextBake = 64;
 constexpr int kShadowSize = 1024;
 constexpr float kShadowHalf = 13;  // world units the shadow map covers either side of its centre
 constexpr int kWantSamples = 4;
-constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5;
+constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6;
 constexpr float kVignette = 0.55f;
 constexpr float kFlameLife = 0.42f;  // scaled seconds a flame puff lives
 constexpr float kSwipeLife = 0.22f;  // real seconds a swipe point lives
@@ -207,7 +207,9 @@ Renderer::~Renderer() {
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
     for (auto& f : faces_) gl::DeleteTextures(1, &f.texture);
-    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_}) gl::DeleteTextures(1, t);
+    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_}) gl::DeleteTextures(1, t);
+    gl::DeleteVertexArrays(1, &resolveVao_);
+    gl::DeleteProgram(resolveProgram_);
     for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb);
     for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_}) gl::DeleteFramebuffers(1, fb);
     for (const MeshProgram& p : looks_) gl::DeleteProgram(p.id);
@@ -371,6 +373,21 @@ bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, P
     GLint maxSamples = 0;
     gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
     samples_ = std::min(kWantSamples, int(maxSamples));
+#ifndef __EMSCRIPTEN__
+    if (samples_ > 1) {
+        // Without it the frame is blitted, as on the web: slower to start, the same picture.
+        std::string unused;
+        resolveProgram_ = link(shaders::kResolveVertex, shaders::kResolveFragment, unused,
+                               "#define SAMPLES " + std::to_string(samples_) + "\n");
+        if (resolveProgram_) {
+            gl::UseProgram(resolveProgram_);
+            gl::Uniform1i(gl::GetUniformLocation(resolveProgram_, "uFrame"), kFrameUnit);
+            gl::UseProgram(0);
+            gl::GenVertexArrays(1, &resolveVao_);
+            gl::GenTextures(1, &frameColorTex_);
+        }
+    }
+#endif
     return true;
 }
 
@@ -383,12 +400,25 @@ bool Renderer::ensureFrame(int width, int height) {
         gl::GenRenderbuffers(1, &frameDepth_);
     }
     for (int samples : {samples_, 0}) {
-        gl::BindRenderbuffer(GL_RENDERBUFFER, frameColor_);
-        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+        colorIsTexture_ = false;
+#ifndef __EMSCRIPTEN__
+        if (samples > 1 && resolveProgram_) {
+            gl::ActiveTexture(GL_TEXTURE0 + kFrameUnit);
+            gl::BindTexture(GL_TEXTURE_2D_MULTISAMPLE, frameColorTex_);
+            gl::TexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
+            gl::ActiveTexture(GL_TEXTURE0);
+            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, frameColorTex_, 0);
+            colorIsTexture_ = true;
+        }
+#endif
+        if (!colorIsTexture_) {
+            gl::BindRenderbuffer(GL_RENDERBUFFER, frameColor_);
+            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
+            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
+        }
         gl::BindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
         gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
-        gl::BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-        gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
         gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
             samples_ = samples;
@@ -466,10 +496,7 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
     // fade cover) draw their own soft edges, so they blend once a pixel instead of once a
     // sample. A kept frame is finished off-screen and copied onto the window.
     const unsigned target = keepFrames_ ? resolveFbo_ : 0;
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+    resolveFrame(target, width, height);
     drawSwipe(e, width, height);
     drawUi(e, width, height);
     if (cover.a > 0) {
@@ -485,6 +512,23 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     haveFrame_ = true;
+}
+
+void Renderer::resolveFrame(unsigned target, int width, int height) {
+    if (!colorIsTexture_) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
+        gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+        return;
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+    gl::Disable(GL_BLEND);
+    gl::UseProgram(resolveProgram_);
+    gl::BindVertexArray(resolveVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::BindVertexArray(0);
+    gl::Enable(GL_BLEND);
 }
 
 bool Renderer::readFrame(std::vector<uint8_t>& rgb, int& width, int& height) {
@@ -737,6 +781,7 @@ void Renderer::drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, floa
     const Vec3 eye = cam.object().position();
     std::vector<Vec3> pts(2);
     std::vector<float> widths(2, 0.035f);
+    std::vector<Color> cols(2);
     for (const auto& obj : e.scene().objects()) {
         if (!obj->activeInHierarchy()) continue;
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
@@ -753,8 +798,7 @@ void Renderer::drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, floa
                 const int next = r % 2 == 0 ? c - 1 : c + 1;
                 // Lower strands sit in the net's own shade.
                 const float k = 1.0f - 0.35f * float(r) / float(NetSim::kRows);
-                const Color col = scaled(base, k);
-                std::vector<Color> cols(2, col);
+                cols[0] = cols[1] = scaled(base, k);
                 for (const Vec3& b : {net.knot(r + 1, c), net.knot(r + 1, next)}) {
                     pts[0] = a;
                     pts[1] = b;

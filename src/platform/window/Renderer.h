@@ -147,6 +147,7 @@ private:
     void drawBallShadows(const Mat4& viewProj);
     void drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, float dt);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
+    void resolveFrame(unsigned target, int width, int height);
     void drawSwipe(Engine& e, int width, int height);
     void drawUi(Engine& e, int width, int height);
     void drawWidgets(SceneObject& o);
@@ -176,6 +177,9 @@ private:
     unsigned batchVao_ = 0, batchVbo_ = 0;
     unsigned woodTex_ = 0, grainTex_ = 0, glowTex_ = 0;
     unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
+    // Desktop: the multisampled colour as a texture, averaged by resolveProgram_ (0: blitted).
+    unsigned frameColorTex_ = 0, resolveProgram_ = 0, resolveVao_ = 0;
+    bool colorIsTexture_ = false;
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned boundTexture_ = 0;
     int frameW_ = 0, frameH_ = 0, samples_ = 0;

@@ -363,4 +363,27 @@ void main() {
 }
 )";
 
+#ifndef __EMSCRIPTEN__
+// The multisampled frame averaged onto the window by a full-screen triangle. A software
+// rasteriser compiles the shader it resolves a blit with on the first frame, which costs a
+// start-up about a tenth of a second; this one comes from its shader cache like ours.
+inline constexpr const char* kResolveVertex = R"(
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kResolveFragment = R"(
+uniform sampler2DMS uFrame;
+out vec4 fragColor;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 sum = texelFetch(uFrame, p, 0);
+    for (int i = 1; i < SAMPLES; ++i) sum += texelFetch(uFrame, p, i);
+    fragColor = sum * (1.0 / float(SAMPLES));
+}
+)";
+#endif
+
 }  // namespace swish::shaders

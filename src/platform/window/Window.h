@@ -2,6 +2,7 @@
 // The window front end: a GLFW window with an OpenGL 3.3 core context that draws the running
 // scene (meshes, UI, particles, the fade cover) and feeds real input into the engine. It only
 // reads the engine's model. Interface fixed; implementation in this folder.
+#include <future>
 #include <memory>
 #include <string>
 
@@ -46,5 +47,13 @@ public:
 
 // OpenAL output; nullptr and a message when there is no audio device.
 std::unique_ptr<AudioOutput> openAudioOutput(std::string& error);
+
+// The same on a worker: opening the device takes about ten milliseconds, which the wait for
+// the display and the GL context can hide.
+struct OpenedAudio {
+    std::unique_ptr<AudioOutput> output;
+    std::string error;
+};
+std::future<OpenedAudio> openAudioOutputAsync();
 
 }  // namespace swish
