@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 
 #include "PhysicsFixture.h"
 
@@ -14,6 +15,7 @@ constexpr float kRim = 0.042f;
 constexpr float kSpeed = 12;
 
 struct TunnelCase {
+    int index;  // of the direction, for the test's name
     Vec3 direction;
     float radius;
     bool grazing;
@@ -24,7 +26,7 @@ std::string caseName(const ::testing::TestParamInfo<TunnelCase>& i) {
     auto sign = [](float v) { return v > 0 ? 'P' : v < 0 ? 'N' : '0'; };
     const Vec3 d = i.param.direction;
     std::string name = "d";
-    name += std::to_string(i.index / 4);
+    name += std::to_string(i.param.index);
     name += '_';
     name += sign(d.x);
     name += sign(d.y);
@@ -81,11 +83,11 @@ std::vector<TunnelCase> cases() {
     const Vec3 dirs[] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},  {0, -1, 0}, {0, 0, 1},
                          {0, 0, -1}, {1, 1, 0},  {1, -1, 1}, {-1, 2, -3}, {0.3f, -1, 0.2f}};
     std::vector<TunnelCase> out;
-    for (Vec3 d : dirs)
+    for (int i = 0; i < int(std::size(dirs)); ++i)
         for (float r : {0.25f, 0.5f})
-            for (bool g : {false, true}) out.push_back({d, r, g, false});
-    for (Vec3 d : dirs)
-        for (bool g : {false, true}) out.push_back({d, 0.25f, g, true});
+            for (bool g : {false, true}) out.push_back({i, dirs[i], r, g, false});
+    for (int i = 0; i < int(std::size(dirs)); ++i)
+        for (bool g : {false, true}) out.push_back({i, dirs[i], 0.25f, g, true});
     return out;
 }
 
