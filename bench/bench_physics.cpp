@@ -39,9 +39,10 @@ constexpr float kBallMass = 0.6f;
 constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
 constexpr float kRingRadius = 1.046f, kRimRadius = 0.042f;
 constexpr int kRelaunchEvery = 100;
-// Combined material of every contact. The engine averages the two colliders' values, bare
-// Bullet multiplies them: square roots on the bare side give the same contacts.
+// Material of every collider. The engine combines a contact's two by their average; the bare
+// world is given the same rule (see BareCourt), so both worlds play the same game to the bit.
 constexpr float kBounce = 0.8f, kFriction = 0.3f;
+constexpr float kMaxAngularVelocity = 7;  // the engine's default cap on a body's spin
 
 struct BoxSpec {
     Vec3 centre, size;
@@ -130,7 +131,7 @@ struct EngineCourt {
             for (int i = 0; i < kBalls; ++i) {
                 Vec3 p, v;
                 ballStart(i, p, v);
-                balls[size_t(i)]->object().setPosition(p);
+                balls[size_t(i)]->object().setPositionAndRotation(p, Quat::identity());  // as the bare court resets it
                 balls[size_t(i)]->setVelocity(v);
                 balls[size_t(i)]->setAngularVelocity({});
             }
@@ -151,10 +152,38 @@ struct ClosedFormSphereBox {
 
 // The same bodies, written against Bullet directly.
 struct BareCourt {
+    // As the engine's world: no speculative contacts, and spin capped before integrating.
     struct NoPredictive final : btDiscreteDynamicsWorld {
         using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
         void createPredictiveContacts(btScalar) override {}
+        void integrateTransforms(btScalar dt) override {
+            for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+                btRigidBody& body = *m_nonStaticRigidBodies[i];
+                const btScalar w = body.getAngularVelocity().length();
+                if (w > kMaxAngularVelocity) body.setAngularVelocity(body.getAngularVelocity() * (kMaxAngularVelocity / w));
+            }
+            btDiscreteDynamicsWorld::integrateTransforms(dt);
+        }
     };
+    // Bullet multiplies a contact's two materials; the engine averages them. These are process
+    // globals, set for the bare court's lifetime only (the engine overwrites what they give).
+    static btScalar average(btScalar a, btScalar b) { return (a + b) * 0.5f; }
+    struct AveragedMaterials {
+        CalculateCombinedCallback restitution = gCalculateCombinedRestitutionCallback;
+        CalculateCombinedCallback friction = gCalculateCombinedFrictionCallback;
+        AveragedMaterials() {
+            gCalculateCombinedRestitutionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+                return average(a->getRestitution(), b->getRestitution());
+            };
+            gCalculateCombinedFrictionCallback = [](const btCollisionObject* a, const btCollisionObject* b) {
+                return average(a->getFriction(), b->getFriction());
+            };
+        }
+        ~AveragedMaterials() {
+            gCalculateCombinedRestitutionCallback = restitution;
+            gCalculateCombinedFrictionCallback = friction;
+        }
+    } materials;
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     ClosedFormSphereBox closedForm{dispatcher};
@@ -179,8 +208,8 @@ struct BareCourt {
         o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT |
                             (trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0));
         o.setActivationState(ISLAND_SLEEPING);
-        o.setRestitution(std::sqrt(kBounce));
-        o.setFriction(std::sqrt(kFriction));
+        o.setRestitution(kBounce);
+        o.setFriction(kFriction);
         world.addCollisionObject(&o, btBroadphaseProxy::StaticFilter,
                                  btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
         return o;
@@ -214,8 +243,8 @@ struct BareCourt {
             ballStart(i, p, v);
             btRigidBody::btRigidBodyConstructionInfo info(kBallMass, nullptr, ballShape, inertia);
             info.m_startWorldTransform = btTransform(btQuaternion::getIdentity(), {p.x, p.y, p.z});
-            info.m_restitution = std::sqrt(kBounce);
-            info.m_friction = std::sqrt(kFriction);
+            info.m_restitution = kBounce;
+            info.m_friction = kFriction;
             info.m_angularDamping = 1 - std::pow(1 - 0.05f * kStep, 1 / kStep);  // the engine's default drag
             info.m_linearSleepingThreshold = info.m_angularSleepingThreshold = 0.05f;
             balls.push_back(std::make_unique<btRigidBody>(info));
@@ -318,6 +347,15 @@ void BM_EngineOverBareBullet(benchmark::State& state) {
     EngineCourt engine;
     BareCourt bare;
     interleave(state, engine, bare, kRelaunchEvery, "engine_over_bare");
+    // Both worlds have taken the same steps: if they still agree, the ratio is the engine's
+    // own cost and not two different games.
+    float apart = 0;
+    for (int i = 0; i < kBalls; ++i) {
+        const Vec3 p = engine.balls[size_t(i)]->object().position();
+        const btVector3& q = bare.balls[size_t(i)]->getWorldTransform().getOrigin();
+        apart = std::max(apart, (p - Vec3{q.x(), q.y(), q.z()}).length());
+    }
+    state.counters["balls_apart_m"] = apart;
 }
 BENCHMARK(BM_EngineOverBareBullet)->Unit(benchmark::kMillisecond)->Iterations(300);
 
