@@ -213,6 +213,7 @@ void BulletWorld::forgetPairsOf(const Collider* c) {
 void BulletWorld::teardown(PhysicsGroup& g) {
     if (!g.built) return;
     if (g.body) {
+        g.object->settleRotation();  // the turn it may still point at goes with the body
         btRigidBody& body = *g.body->body;
         RigidBody& rb = *g.rigidBody;
         if (g.body->dynamic) {
@@ -485,10 +486,17 @@ void BulletWorld::writeBack() {
         btRigidBody& body = *g->body->body;
         if (!body.isActive()) continue;
         const btTransform& t = body.getWorldTransform();
-        g->object->setPositionAndRotation(vec(t.getOrigin()), quat(t.getRotation()));
+        g->body->turn.basis = t.getBasis();
+        g->object->setPositionAndPendingRotation(vec(t.getOrigin()), g->body->turn);
         g->syncedPose = g->object->poseVersion();
         placeTriggersOfBody(*g);
     }
+}
+
+Quat RigidBody::Backend::Turn::rotation() const {
+    btQuaternion q;
+    basis.getRotation(q);
+    return quat(q);
 }
 
 // --- inside the Bullet step ----------------------------------------------------------------

@@ -44,6 +44,12 @@ struct RigidBody::Backend {
     std::unique_ptr<btRigidBody> body;
     std::vector<Collider*> solids;  // the body's colliders, in compound child order
     bool dynamic = false;
+    // The body's turn as of the last write-back, made a quaternion only when the object's
+    // rotation is read.
+    struct Turn final : SceneObject::PendingRotation {
+        btMatrix3x3 basis;
+        Quat rotation() const override;
+    } turn;
     // State at the start of the step, for the relative velocity of contacts.
     btVector3 startVelocity{0, 0, 0}, startAngular{0, 0, 0}, startOrigin{0, 0, 0};
 };

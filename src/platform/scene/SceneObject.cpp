@@ -72,7 +72,7 @@ void SceneObject::refreshWorld() const {
     const uint64_t v = poseVersion();
     if (v == worldVersion_) return;
     worldPos_ = parent_->transformPoint(localPos_);
-    worldRot_ = (parent_->rotation() * localRot_).normalized();
+    worldRot_ = (parent_->rotation() * ownRotation()).normalized();
     worldScale_ = scale(parent_->lossyScale(), localScale_);
     worldVersion_ = v;
 }
@@ -84,7 +84,7 @@ Vec3 SceneObject::position() const {
 }
 
 Quat SceneObject::rotation() const {
-    if (!parent_) return localRot_;
+    if (!parent_) return ownRotation();
     refreshWorld();
     return worldRot_;
 }
@@ -102,6 +102,7 @@ void SceneObject::setPosition(Vec3 p) {
 
 void SceneObject::setRotation(Quat q) {
     localRot_ = parent_ ? (parent_->rotation().inverse() * q).normalized() : q.normalized();
+    pendingRot_ = nullptr;
     touch();
 }
 
@@ -114,7 +115,21 @@ void SceneObject::setPositionAndRotation(Vec3 p, Quat q) {
     // A root (every ball the physics writes back each step) takes both under one pose stamp.
     localPos_ = p;
     localRot_ = q.normalized();
+    pendingRot_ = nullptr;
     touch();
+}
+
+void SceneObject::setPositionAndPendingRotation(Vec3 p, const PendingRotation& keeper) {
+    if (parent_) return setPositionAndRotation(p, keeper.rotation());
+    localPos_ = p;
+    pendingRot_ = &keeper;
+    touch();
+}
+
+void SceneObject::settleRotation() const {
+    if (!pendingRot_) return;
+    localRot_ = pendingRot_->rotation().normalized();
+    pendingRot_ = nullptr;
 }
 
 Vec3 SceneObject::transformPoint(Vec3 local) const {
@@ -135,7 +150,7 @@ void SceneObject::translate(Vec3 delta, Space space) {
 
 void SceneObject::rotate(Vec3 eulerDeg, Space space) {
     Quat r = Quat::euler(eulerDeg);
-    if (space == Space::Self) setLocalRotation(localRot_ * r);
+    if (space == Space::Self) setLocalRotation(ownRotation() * r);
     else setRotation(r * rotation());
 }
 

@@ -48,12 +48,16 @@ public:
 
     // --- transform: local ---
     Vec3 localPosition() const { return localPos_; }
-    Quat localRotation() const { return localRot_; }
+    Quat localRotation() const { return ownRotation(); }
     Vec3 localScale() const { return localScale_; }
     void setLocalPosition(Vec3 p) { localPos_ = p; touch(); }
-    void setLocalRotation(Quat q) { localRot_ = q.normalized(); touch(); }
+    void setLocalRotation(Quat q) {
+        localRot_ = q.normalized();
+        pendingRot_ = nullptr;
+        touch();
+    }
     void setLocalScale(Vec3 s) { localScale_ = s; touch(); }
-    Vec3 localEulerAngles() const { return localRot_.eulerAngles(); }
+    Vec3 localEulerAngles() const { return ownRotation().eulerAngles(); }
     void setLocalEulerAngles(Vec3 e) { setLocalRotation(Quat::euler(e)); }
 
     // --- transform: world ---
@@ -65,6 +69,17 @@ public:
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
     void setPositionAndRotation(Vec3 p, Quat q);
+    // The same with the rotation kept by `keeper` until someone reads it: the physics hands
+    // back every moving body each step, and most steps nobody looks at how a ball is turned.
+    // The keeper must not change what it gives, nor go, before it calls settleRotation().
+    struct PendingRotation {
+        virtual Quat rotation() const = 0;
+
+    protected:
+        ~PendingRotation() = default;
+    };
+    void setPositionAndPendingRotation(Vec3 p, const PendingRotation& keeper);
+    void settleRotation() const;
 
     Vec3 right() const { return rotation() * Vec3::right(); }
     Vec3 up() const { return rotation() * Vec3::up(); }
@@ -100,6 +115,10 @@ private:
     friend class Scene;
     friend class Engine;
     void touch();
+    const Quat& ownRotation() const {
+        if (pendingRot_) settleRotation();
+        return localRot_;
+    }
     // Brings the cached world pose of a child object up to its pose version.
     void refreshWorld() const;
 
@@ -109,7 +128,8 @@ private:
     std::vector<SceneObject*> children_;  // owned by the Scene
     std::vector<std::unique_ptr<Component>> components_;
     Vec3 localPos_{};
-    Quat localRot_{};
+    mutable Quat localRot_{};  // read through ownRotation()
+    mutable const PendingRotation* pendingRot_ = nullptr;
     Vec3 localScale_{1, 1, 1};
     uint64_t localVersion_ = 1;
     // World pose of a child object as of pose version worldVersion_: components read the same

@@ -134,5 +134,46 @@ TEST(Transform, WorldPoseFollowsEveryChangeOnTheWayUp) {
     expectSameRotation(c.rotation(), Quat::identity());
 }
 
+// A rotation handed over by a keeper (as the physics hands back each body) is read as the
+// keeper's, until a turn set directly replaces it; a child takes it at once.
+TEST(Transform, PendingRotationIsTheKeepersUntilATurnReplacesIt) {
+    struct Keeper final : SceneObject::PendingRotation {
+        Quat q;
+        int reads = 0;
+        Quat rotation() const override {
+            ++const_cast<Keeper*>(this)->reads;
+            return q;
+        }
+    };
+    TestEngine te;
+    SceneObject& ball = te->scene().create("Ball");
+    Keeper keeper;
+    keeper.q = Quat::euler({0, 90, 0});
+    const uint64_t before = ball.poseVersion();
+    ball.setPositionAndPendingRotation({1, 2, 3}, keeper);
+    EXPECT_GT(ball.poseVersion(), before);
+    EXPECT_EQ(keeper.reads, 0) << "nothing is worked out before it is read";
+    expectNear(ball.position(), {1, 2, 3});
+    expectSameRotation(ball.rotation(), keeper.q);
+    ball.rotation();
+    EXPECT_EQ(keeper.reads, 1) << "read once, then kept";
+
+    ball.setPositionAndPendingRotation({0, 0, 0}, keeper);
+    ball.rotate({0, 0, 90});  // about its own axes: composes with the keeper's turn
+    expectSameRotation(ball.rotation(), keeper.q * Quat::euler({0, 0, 90}));
+
+    ball.setPositionAndPendingRotation({0, 0, 0}, keeper);
+    ball.setRotation(Quat::identity());
+    keeper.q = Quat::euler({45, 0, 0});
+    expectSameRotation(ball.rotation(), Quat::identity());
+
+    SceneObject& child = te->scene().create("Child", &ball);
+    child.setPositionAndPendingRotation({0, 0, 0}, keeper);
+    const int reads = keeper.reads;
+    keeper.q = Quat::identity();
+    EXPECT_EQ(keeper.reads, reads);
+    expectSameRotation(child.rotation(), Quat::euler({45, 0, 0}));  // a child takes the turn when handed it
+}
+
 }  // namespace
 }  // namespace swish::test

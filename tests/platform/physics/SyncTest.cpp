@@ -85,5 +85,31 @@ TEST(Teleport, AStaticColliderTeleportedOntoABallGivesItNoBlow) {
     EXPECT_LT(fastest, 10.0f);
 }
 
+// A body's turn is handed back as it is and made a quaternion only when read: reading it every
+// step or once at the end gives the same bits, and so does reading it after the body is gone.
+TEST(WriteBack, ATurnReadLateIsTheTurnReadEachStep) {
+    auto roll = [](bool readEachStep, Quat& lastRead) {
+        TestEngine te;
+        makeBox(*te, "Floor", {0, -0.5f, 0}, {20, 1, 20});
+        Ball ball = makeBall(*te, "Ball", {0, 0.6f, 0}, 0.5f);
+        ball.body->setVelocity({2, 1, 0.5f});
+        ball.body->setAngularVelocity({1, 3, -2});
+        for (int i = 0; i < 90; ++i) {
+            te.step(1, kStep);
+            if (readEachStep) lastRead = ball.obj->rotation();
+        }
+        if (!readEachStep) lastRead = ball.obj->rotation();
+        te.step(1, kStep);
+        ball.obj->setActive(false);  // the body goes; the turn it last handed back stays
+        return ball.obj->rotation();
+    };
+    Quat eachRead, lateRead;
+    const Quat eachAfter = roll(true, eachRead), lateAfter = roll(false, lateRead);
+    EXPECT_NE(eachRead, Quat::identity()) << "the ball turned";
+    EXPECT_EQ(eachRead, lateRead);
+    EXPECT_EQ(eachAfter, lateAfter);
+    EXPECT_NE(eachAfter, eachRead) << "the last step turned it further";
+}
+
 }  // namespace
 }  // namespace swish::test
