@@ -71,7 +71,8 @@ public:
     void setPositionAndRotation(Vec3 p, Quat q);
     // The same with the rotation kept by `keeper` until someone reads it: the physics hands
     // back every moving body each step, and most steps nobody looks at how a ball is turned.
-    // The keeper must not change what it gives, nor go, before it calls settleRotation().
+    // Until it hands over a new one or calls settleRotation(), the keeper must neither change
+    // what it gives nor go.
     struct PendingRotation {
         virtual Quat rotation() const = 0;
 
