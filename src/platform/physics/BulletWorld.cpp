@@ -287,6 +287,15 @@ void BulletWorld::build(PhysicsGroup& g) {
     g.syncedPose = o.poseVersion();
 }
 
+// The colliders' shapes at their centres, child i being solids[i].
+std::unique_ptr<btCompoundShape> BulletWorld::compoundOf(const std::vector<Collider*>& solids) {
+    auto compound = std::make_unique<btCompoundShape>();
+    for (Collider* c : solids)
+        compound->addChildShape(btTransform(btQuaternion::getIdentity(), bt(c->backend()->center)),
+                                c->backend()->shape.get());
+    return compound;
+}
+
 void BulletWorld::addStatic(btCollisionObject& o, const btTransform& pose) {
     o.setWorldTransform(pose);
     o.setInterpolationWorldTransform(pose);
@@ -302,12 +311,9 @@ void BulletWorld::addStatic(btCollisionObject& o, const btTransform& pose) {
 // less than its own radius a step, so the discrete test still meets them.
 void BulletWorld::buildCompound(PhysicsGroup& g, const btTransform& pose) {
     auto sc = std::make_unique<StaticCompound>();
-    sc->shape = std::make_unique<btCompoundShape>();
-    for (auto& p : g.parts) {
-        if (p->object) continue;
-        sc->solids.push_back(p->collider);
-        sc->shape->addChildShape(btTransform(btQuaternion::getIdentity(), bt(p->center)), p->shape.get());
-    }
+    for (auto& p : g.parts)
+        if (!p->object) sc->solids.push_back(p->collider);
+    sc->shape = compoundOf(sc->solids);
     sc->object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *sc->object;
     o.setCollisionShape(sc->shape.get());
@@ -331,12 +337,8 @@ void BulletWorld::buildBody(PhysicsGroup& g, const btTransform& pose) {
         if (single->center == Vec3{}) shape = single->shape.get();
     }
     if (!shape && !b->solids.empty()) {
-        auto compound = std::make_unique<btCompoundShape>();
-        for (Collider* c : b->solids)
-            compound->addChildShape(btTransform(btQuaternion::getIdentity(), bt(c->backend()->center)),
-                                    c->backend()->shape.get());
-        shape = compound.get();
-        b->ownShape = std::move(compound);
+        b->ownShape = compoundOf(b->solids);
+        shape = b->ownShape.get();
     }
     const bool hasShape = shape != nullptr;
     if (!hasShape) {

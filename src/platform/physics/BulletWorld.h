@@ -121,6 +121,7 @@ private:
     void teardown(PhysicsGroup& g);
     void buildBody(PhysicsGroup& g, const btTransform& pose);
     void buildCompound(PhysicsGroup& g, const btTransform& pose);
+    static std::unique_ptr<btCompoundShape> compoundOf(const std::vector<Collider*>& solids);
     void addStatic(btCollisionObject& o, const btTransform& pose);
     void place(PhysicsGroup& g);
     void placeTriggersOfBody(PhysicsGroup& g);
