@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/window/Font.h"
-#include "platform/window/Renderer.h"
+#include "platform/gl/Font.h"
+#include "platform/gl/Renderer.h"
 
 namespace swish {
 namespace {

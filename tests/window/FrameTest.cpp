@@ -20,8 +20,8 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
-#include "platform/window/Renderer.h"
-#include "platform/window/Window.h"
+#include "platform/gl/Renderer.h"
+#include "platform/frontend/Window.h"
 #include "support/TestEngine.h"
 
 namespace swish {

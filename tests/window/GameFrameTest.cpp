@@ -20,8 +20,8 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
 #include "platform/scenes/SceneManager.h"
-#include "platform/window/Renderer.h"
-#include "platform/window/Window.h"
+#include "platform/gl/Renderer.h"
+#include "platform/frontend/Window.h"
 #include "support/TestEngine.h"
 
 namespace swish {

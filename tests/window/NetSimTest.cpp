@@ -1,7 +1,7 @@
 #ifdef SWISH_HAS_WINDOW
 #include <gtest/gtest.h>
 
-#include "platform/window/NetSim.h"
+#include "platform/gl/NetSim.h"
 
 namespace swish {
 namespace {

@@ -16,10 +16,10 @@
 #include "platform/math/Mathf.h"
 #include "platform/math/Vec.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/window/Font.h"
-#include "platform/window/Meshes.h"
-#include "platform/window/NetSim.h"
-#include "platform/window/Textures.h"
+#include "platform/gl/Font.h"
+#include "platform/gl/Meshes.h"
+#include "platform/gl/NetSim.h"
+#include "platform/gl/Textures.h"
 
 namespace swish {
 

@@ -1,4 +1,4 @@
-#include "platform/window/Renderer.h"
+#include "platform/gl/Renderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
-#include "platform/window/GlFunctions.h"
-#include "platform/window/Meshes.h"
-#include "platform/window/Shaders.h"
-#include "platform/window/Textures.h"
+#include "platform/gl/GlFunctions.h"
+#include "platform/gl/Meshes.h"
+#include "platform/gl/Shaders.h"
+#include "platform/gl/Textures.h"
 
 namespace swish {
 namespace {

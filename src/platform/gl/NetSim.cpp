@@ -1,4 +1,4 @@
-#include "platform/window/NetSim.h"
+#include "platform/gl/NetSim.h"
 
 #include <algorithm>
 #include <cmath>
