@@ -46,7 +46,7 @@ function(swish_web_front_end)
 
   # The fonts the renderer opens, cut down to what the game shows and preloaded at the same
   # paths, so the renderer loads them as it does natively.
-  file(STRINGS ${gl}/Renderer.h font_lines REGEX "\"/usr/share/fonts/[^\"]+\\.(ttf|otf)\"")
+  file(STRINGS ${gl}/Font.h font_lines REGEX "\"/usr/share/fonts/[^\"]+\\.(ttf|otf)\"")
   file(GLOB scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json)
   set(fonts "")
   set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")

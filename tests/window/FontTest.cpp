@@ -5,7 +5,6 @@
 #include <map>
 
 #include "platform/gl/Font.h"
-#include "platform/gl/Renderer.h"
 
 namespace swish {
 namespace {

@@ -19,9 +19,9 @@
 #include "game/Sounds.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
-#include "platform/scenes/SceneManager.h"
-#include "platform/gl/Renderer.h"
 #include "platform/frontend/Window.h"
+#include "platform/gl/Lighting.h"
+#include "platform/scenes/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish {

@@ -1,4 +1,4 @@
-#include "platform/gl/NetSim.h"
+#include "court/NetSim.h"
 
 #include <algorithm>
 #include <cmath>
