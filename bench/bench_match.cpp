@@ -125,7 +125,8 @@ std::string recordPlayerShots(InputScript& out) {
                 recorder.frame(*e, int64_t(frame), kDt);
                 frames = int64_t(frame) + 1;
             });
-        recorder.finish(frames - 1);
+        std::string written;
+        if (!recorder.finish(frames - 1, written)) return written;
     }
     const bool loaded = InputScript::load(file, out, err);
     std::filesystem::remove(file);

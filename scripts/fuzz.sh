@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 harnesses=("$@")
-[[ ${#harnesses[@]} -eq 0 ]] && harnesses=(fuzz_scene fuzz_input_script fuzz_settings fuzz_set)
+[[ ${#harnesses[@]} -eq 0 ]] && harnesses=(fuzz_scene fuzz_input_script fuzz_settings fuzz_set fuzz_command_line fuzz_json_reader)
 
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 [[ -n "$cxx" ]] || { echo "fuzz.sh: needs clang++ (Debian: clang, libclang-rt-dev)"; exit 1; }
@@ -22,6 +22,8 @@ seeds() {
     fuzz_input_script) echo fuzz/seeds/input_script ;;
     fuzz_settings) echo fuzz/seeds/settings ;;
     fuzz_set) echo fuzz/seeds/set ;;
+    fuzz_command_line) echo fuzz/seeds/command_line ;;
+    fuzz_json_reader) echo fuzz/seeds/json assets/scenes ;;
   esac
 }
 

@@ -3,12 +3,14 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "platform/runtime/Engine.h"
 #include "platform/runtime/Time.h"
+#include "platform/scenes/DataFile.h"
+#include "platform/scenes/JsonText.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
@@ -32,6 +34,11 @@ bool parseNumber(std::string_view s, float& out) {
 bool InputScript::parse(std::string_view text, const std::string& file, InputScript& out, std::string& error) {
     out.file_ = file;
     out.events_.clear();
+    if (looksLikeUtf16(text)) {
+        error = file + ": file is UTF-16: save it as UTF-8";
+        return false;
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark
     int64_t lastFrame = 0;
     int lineNo = 0;
     size_t pos = 0;
@@ -41,6 +48,10 @@ bool InputScript::parse(std::string_view text, const std::string& file, InputScr
         std::string_view line = text.substr(pos, nl - pos);
         pos = nl + 1;
         ++lineNo;
+        if (size_t nul = line.find('\0'); nul != std::string_view::npos) {
+            error = file + ":" + std::to_string(lineNo) + ": NUL byte at column " + std::to_string(nul + 1);
+            return false;
+        }
         if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
         std::vector<Token> tok;
         for (size_t i = 0; i < line.size();) {
@@ -115,14 +126,12 @@ bool InputScript::parse(std::string_view text, const std::string& file, InputScr
 }
 
 bool InputScript::load(const std::string& path, InputScript& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = path + ": cannot read the input script";
+    std::string text, problem;
+    if (!readDataFile(path, kMaxScriptFileBytes, text, problem)) {
+        error = path + (problem.empty() ? ": cannot read the input script" : ": " + problem);
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), path, out, error);
+    return parse(text, path, out, error);
 }
 
 bool ScriptPlayer::feed(Engine& engine, int64_t frame, FrameRequest& req, std::string& error) {
@@ -182,6 +191,7 @@ bool InputRecorder::open(const std::string& path, std::string& error) {
         error = "cannot write '" + path + "'";
         return false;
     }
+    path_ = path;
     std::fputs("# swish input, recorded; replay with --input\n", out_);
     return true;
 }
@@ -201,13 +211,23 @@ void InputRecorder::frame(Engine& engine, int64_t frame, float dt) {
     }
     if (engine.input().keyDown(Key::Escape)) std::fprintf(out_, "%lld key escape\n", f);
     if (engine.input().keyDown(Key::Home)) std::fprintf(out_, "%lld key home\n", f);
+    if (std::ferror(out_)) noteError();  // errno still says why
 }
 
-void InputRecorder::finish(int64_t lastFrame) {
-    if (!out_) return;
+bool InputRecorder::finish(int64_t lastFrame, std::string& error) {
+    if (!out_) return true;
     if (lastFrame >= 0) std::fprintf(out_, "%lld quit\n", static_cast<long long>(lastFrame));
-    std::fclose(out_);
+    errno = 0;
+    if (std::fflush(out_) != 0 || std::ferror(out_)) noteError();
+    if (std::fclose(out_) != 0) noteError();
     out_ = nullptr;
+    if (errno_ == 0) return true;
+    error = "cannot write '" + path_ + "': " + std::strerror(errno_);
+    return false;
+}
+
+void InputRecorder::noteError() {
+    if (errno_ == 0) errno_ = errno ? errno : EIO;
 }
 
 }  // namespace swish

@@ -67,10 +67,15 @@ public:
     bool open(const std::string& path, std::string& error);
     void frame(Engine& engine, int64_t frame, float dt);
     // Ends the script with `quit` on the last frame, so the replay stops where the run did.
-    void finish(int64_t lastFrame);
+    // False with the first write error ("cannot write 'PATH': No space left on device").
+    bool finish(int64_t lastFrame, std::string& error);
 
 private:
+    void noteError();
+
     std::FILE* out_ = nullptr;
+    std::string path_;
+    int errno_ = 0;  // of the first failed write; 0: none
     float lastDt_ = -1;
 };
 

@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -15,7 +17,13 @@ namespace swish {
 
 namespace {
 
-constexpr int kExitOk = 0, kExitUsage = 2, kExitData = 3, kExitNoDisplay = 4;
+constexpr int kExitOk = 0, kExitUsage = 2, kExitData = 3, kExitNoDisplay = 4, kExitWrite = 5;
+
+// The same file, whatever names lead to it (a symlink, a hard link, another spelling).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
 
 uint64_t clockSeed() {
     return static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -57,6 +65,12 @@ bool GameRun::start() {
                  << ": dt 0 is the script's last frame time, so --seconds would never be reached\n";
             return fail(kExitData);
         }
+    }
+    // Opening the record would empty the script before it is played.
+    if (!o_.record.empty() && !o_.input.empty() && sameFile(o_.record, o_.input)) {
+        err_ << "swish: --record: '" << o_.record << "' is the script given to --input ('" << o_.input
+             << "'); recording would overwrite it\n";
+        return fail(kExitUsage);
     }
     if (!o_.record.empty() && !recorder_.open(o_.record, e)) {
         err_ << "swish: --record: " << e << "\n";
@@ -151,17 +165,24 @@ bool GameRun::frame() {
 int GameRun::finish() {
     if (exit_) return *exit_;
     Engine& engine = *engine_;
-    if (!o_.record.empty()) recorder_.finish(frames_ - 1);
+    bool written = true;
+    std::string e;
+    if (!o_.record.empty() && !recorder_.finish(frames_ - 1, e)) {
+        err_ << "swish: --record: " << e << "\n";
+        written = false;
+    }
     traceEnd(engine, frames_);
     engine.trace().setSink({});  // `end` stays the last line, whatever tearing down logs
-    trace_.flush();
+    if (!trace_.finish(e)) {
+        err_ << "swish: --trace: " << e << "\n";
+        written = false;
+    }
 
-    std::string e;
     if (window_ && !o_.screenshot.empty() && !window_->screenshot(o_.screenshot, e)) {
         err_ << "swish: --screenshot: " << e << "\n";
         return *(exit_ = kExitUsage);
     }
-    return *(exit_ = kExitOk);
+    return *(exit_ = written ? kExitOk : kExitWrite);
 }
 
 int runGame(const RunOptions& options, std::ostream& err, FrontEnd* window) {

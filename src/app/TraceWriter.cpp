@@ -1,7 +1,9 @@
 #include "app/TraceWriter.h"
 
 #include "platform/math/Mathf.h"
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/runtime/Engine.h"
 #include "platform/scenes/SceneManager.h"
@@ -15,6 +17,7 @@ TraceWriter::~TraceWriter() {
 }
 
 bool TraceWriter::open(const std::string& path, std::string& error) {
+    path_ = path == "-" ? "standard output" : "'" + path + "'";
     if (path == "-") {
         out_ = stdout;
         owned_ = false;
@@ -31,12 +34,23 @@ void TraceWriter::attach(Engine& engine) {
         // Text from components is not guaranteed to be valid UTF-8; never let it stop a run.
         line_ = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         line_ += '\n';
-        std::fwrite(line_.data(), 1, line_.size(), out_);
+        if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) noteError();
     });
 }
 
-void TraceWriter::flush() {
-    if (out_) std::fflush(out_);
+void TraceWriter::noteError() {
+    if (errno_ == 0) errno_ = errno ? errno : EIO;
+}
+
+bool TraceWriter::finish(std::string& error) {
+    if (!out_) return true;
+    errno = 0;
+    if (std::fflush(out_) != 0 || std::ferror(out_)) noteError();
+    if (owned_ && std::fclose(out_) != 0) noteError();
+    out_ = nullptr;
+    if (errno_ == 0) return true;
+    error = "cannot write " + path_ + ": " + std::strerror(errno_);
+    return false;
 }
 
 namespace {

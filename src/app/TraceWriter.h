@@ -22,11 +22,17 @@ public:
     bool isOpen() const { return out_ != nullptr; }
     // Makes this the engine's trace sink.
     void attach(Engine& engine);
-    void flush();
+    // Flushes and, for a file, closes it. False with the first write error ("cannot write
+    // 'PATH': No space left on device") when any line failed to reach the file.
+    bool finish(std::string& error);
 
 private:
+    void noteError();
+
     std::FILE* out_ = nullptr;
     bool owned_ = false;
+    std::string path_;
+    int errno_ = 0;  // of the first failed write; 0: none
     std::string line_;
 };
 

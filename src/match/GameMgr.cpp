@@ -1,6 +1,8 @@
 #include "match/GameMgr.h"
 
+#include <algorithm>
 #include <cassert>
+#include <climits>
 #include <string>
 
 #include "court/AutoMoveAndRotate.h"
@@ -20,6 +22,16 @@ constexpr float kComboDecayPerSecond = 0.3f;  // the combo window is 1 / 0.3 s
 constexpr float kGraceSeconds = 2.5f;          // real seconds for balls still in flight
 constexpr float kBonusAnnounceSeconds = 3;
 constexpr int32_t kBonusPoints = 10;
+// Authored goals per level: a level asks for at most this many points of its own, and lasts
+// at most a day.
+constexpr int32_t kMaxTargetScore = 1000000;
+constexpr int32_t kMaxTargetTime = 86400;
+
+// A level's target carries the score so far on top; an endless run pins it at the top instead
+// of wrapping to a target that is always met.
+int32_t saturatingAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(a) + b, INT32_MIN, INT32_MAX));
+}
 
 std::string labelled(const char* label, int32_t v) { return label + std::to_string(v); }
 }  // namespace
@@ -51,8 +63,8 @@ void GameMgr::reflect(TypeBuilder<GameMgr>& b) {
     b.field("targettext", &GameMgr::targettext).required();
     b.field("comboLabel", &GameMgr::comboLabel).required();
     b.field("comboProcess", &GameMgr::comboProcess).required();
-    b.field("targetscore", &GameMgr::targetscore).required();
-    b.field("targettime", &GameMgr::targettime).required();
+    b.field("targetscore", &GameMgr::targetscore).required().range(0, kMaxTargetScore);
+    b.field("targettime", &GameMgr::targettime).required().range(0, kMaxTargetTime);
     b.field("hidefakeball", &GameMgr::hidefakeball);
     b.method("levelUp", &GameMgr::levelUp);
     b.method("resetTimescale", &GameMgr::resetTimescale);
@@ -297,7 +309,7 @@ void GameMgr::StartNextLevel() {
     levelupPanel->setActive(false);
     setTimeRemaining(static_cast<float>(targettime[currentlevel]));
     // The level asks for its own points on top of what was scored before it.
-    targetscore[currentlevel] += score;
+    targetscore[currentlevel] = saturatingAdd(targetscore[currentlevel], score);
     leveltext->setText(labelled("Level: ", currentlevel + 1));
     targettext->setText(labelled("Target: ", targetscore[currentlevel]));
     combo = 0;

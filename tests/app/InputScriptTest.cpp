@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "app/InputScript.h"
 #include "platform/runtime/Engine.h"
+#include "platform/scenes/DataFile.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
@@ -53,6 +57,54 @@ TEST(InputScript, MalformedLinesNameFileAndLine) {
         EXPECT_FALSE(InputScript::parse(text, "s.txt", s, err)) << text;
         EXPECT_EQ(err, message);
     }
+}
+
+// Bytes no script line holds: a NUL (a name would end at it), UTF-16 (every other byte is a
+// NUL). A UTF-8 byte order mark is skipped.
+TEST(InputScript, BytesOfAnotherKindOfFile) {
+    const std::pair<std::string, const char*> cases[] = {
+        {std::string("0 click Play\0Button", 19), "s.txt:1: NUL byte at column 13"},
+        {std::string("0 quit # ok\n1 mo\0ve 1 2", 24), "s.txt:2: NUL byte at column 5"},
+        {std::string("0 quit # \0", 10), "s.txt:1: NUL byte at column 10"},
+        {std::string("0\0 \0q\0u\0i\0t\0", 12), "s.txt: file is UTF-16: save it as UTF-8"},
+        {std::string("\xFF\xFE" "0\0 \0q\0", 8), "s.txt: file is UTF-16: save it as UTF-8"},
+    };
+    for (auto& [text, message] : cases) {
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(InputScript::parse(text, "s.txt", s, err)) << message;
+        EXPECT_EQ(err, message);
+    }
+    InputScript s;
+    std::string err;
+    ASSERT_TRUE(InputScript::parse("\xEF\xBB\xBF" "3 quit\n", "s.txt", s, err)) << err;
+    ASSERT_EQ(s.events().size(), 1u);
+    EXPECT_EQ(s.events()[0].frame, 3);
+}
+
+// Only a regular file is read, and only up to the size bound: a pipe would block the start and
+// a device would be read without end.
+TEST(InputScript, LoadReadsOnlyARegularFileOfBoundedSize) {
+    const std::string dir = ::testing::TempDir() + "swish-script-kinds";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/folder.txt");
+    ASSERT_EQ(::mkfifo((dir + "/pipe.txt").c_str(), 0600), 0);
+    std::ofstream(dir + "/huge.txt") << "0 quit\n";
+    std::filesystem::resize_file(dir + "/huge.txt", kMaxScriptFileBytes + 1);
+    const std::pair<std::string, std::string> cases[] = {
+        {dir + "/pipe.txt", "is a named pipe, not a file"},
+        {"/dev/zero", "is a device, not a file"},
+        {dir + "/folder.txt", "is a folder, not a file"},
+        {dir + "/huge.txt", "is larger than 64 MiB"},
+        {dir + "/absent.txt", "cannot read the input script"},
+    };
+    for (auto& [path, problem] : cases) {
+        InputScript s;
+        std::string err;
+        EXPECT_FALSE(InputScript::load(path, s, err)) << path;
+        EXPECT_EQ(err, path + ": " + problem);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 TEST(InputScript, ParsesEveryVerb) {
@@ -213,7 +265,10 @@ TEST(InputScript, RecordingCapturesAllInputAndReplaysIt) {
             seen.push_back(e.input().pointerEvents());
             if (rec) rec->frame(e, f, dt);
         }
-        if (rec) rec->finish(3);
+        std::string written;
+        if (rec) {
+            EXPECT_TRUE(rec->finish(3, written)) << written;
+        }
     };
     std::vector<std::vector<PointerEvent>> original, replayed;
     {

@@ -154,5 +154,30 @@ TEST(LevelProgression, LastLevelIsHeldAndRaisedAgain) {
     }
 }
 
+// The next level's target is its own goal on top of the score so far; near the top of the
+// integer range it stops there instead of wrapping to a target every score meets.
+TEST(LevelProgression, RaisedTargetSaturates) {
+    struct Case {
+        int32_t score, authored, target;
+    };
+    const Case cases[] = {
+        {40, 35, 75},
+        {INT32_MAX - 24, 24, INT32_MAX},
+        {INT32_MAX - 24, 25, INT32_MAX},
+        {INT32_MAX, 1000000, INT32_MAX},
+    };
+    for (const Case& c : cases) {
+        MatchOptions opt;
+        opt.targetscore = {1, c.authored};
+        opt.targettime = {20, 20};
+        MatchScene m(opt);
+        m.step();
+        m.gm->score = c.score;
+        m.gm->StartNextLevel();
+        EXPECT_EQ(m.gm->targetscore[1], c.target) << c.score << " + " << c.authored;
+        EXPECT_EQ(m.gm->targettext->text(), "Target: " + std::to_string(c.target));
+    }
+}
+
 }  // namespace
 }  // namespace swish::test

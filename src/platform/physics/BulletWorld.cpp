@@ -132,7 +132,8 @@ BulletWorld::BulletWorld(Engine&) {
 }
 
 BulletWorld::~BulletWorld() {
-    for (auto& g : groups_) teardown(*g);
+    for (auto& g : groups_)
+        if (g) teardown(*g);
 }
 
 BulletWorld& BulletWorld::of(Engine& engine) {
@@ -154,6 +155,7 @@ PhysicsGroup* BulletWorld::groupOf(SceneObject& obj, bool create) {
     if (!create) return nullptr;
     groups_.push_back(std::make_unique<PhysicsGroup>());
     PhysicsGroup* g = groups_.back().get();
+    g->slot = groups_.size() - 1;
     g->object = &obj;
     byObject_[&obj] = g;
     return g;
@@ -163,7 +165,14 @@ void BulletWorld::dropIfEmpty(PhysicsGroup& g) {
     if (g.rigidBody || !g.colliders.empty()) return;
     teardown(g);
     byObject_.erase(g.object);
-    groups_.erase(std::find_if(groups_.begin(), groups_.end(), [&](auto& p) { return p.get() == &g; }));
+    // A scene leaving drops every group one by one: each leaves a hole, and the list is closed
+    // up (in order) once holes are half of it, so a whole scene costs linear time, not the
+    // quadratic one of erasing each from the middle.
+    groups_[g.slot].reset();
+    if (++holes_ * 2 < groups_.size()) return;
+    std::erase(groups_, nullptr);
+    for (size_t i = 0; i < groups_.size(); ++i) groups_[i]->slot = i;
+    holes_ = 0;
 }
 
 void BulletWorld::attach(RigidBody& rb) {
@@ -467,6 +476,7 @@ void BulletWorld::placeTriggersOfBody(PhysicsGroup& g) {
 void BulletWorld::flush() {
     sleepersSeen_ = -1;
     for (auto& gp : groups_) {
+        if (!gp) continue;
         PhysicsGroup& g = *gp;
         if (!g.built) {
             build(g);

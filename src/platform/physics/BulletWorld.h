@@ -71,6 +71,7 @@ struct PhysicsGroup {
     bool built = false;
     uint64_t syncedPose = 0;  // pose version the Bullet objects were last placed at
     Vec3 builtScale{1, 1, 1};
+    size_t slot = 0;  // index in the world's list of groups
 };
 
 class BulletWorld final : public PhysicsWorld {
@@ -144,7 +145,8 @@ private:
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<DynamicsWorld> world_;
-    std::vector<std::unique_ptr<PhysicsGroup>> groups_;  // creation order keeps steps deterministic
+    std::vector<std::unique_ptr<PhysicsGroup>> groups_;  // creation order keeps steps deterministic; null: dropped
+    size_t holes_ = 0;                                   // null entries in groups_
     std::unordered_map<SceneObject*, PhysicsGroup*> byObject_;
     std::vector<PhysicsGroup*> bodies_;                   // built groups with a dynamic body
     // Pairs touching after the last step, sorted, and the ones of the step being collected:

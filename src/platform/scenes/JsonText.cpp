@@ -161,25 +161,71 @@ public:
     bool number_float(number_float_t, const string_t&) override { return true; }
     bool string(string_t&) override { return true; }
     bool binary(binary_t&) override { return true; }
-    bool key(string_t&) override { return true; }
-    bool start_object(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-    bool start_array(std::size_t) override { return ++depth_ <= kMaxJsonDepth; }
-    bool end_object() override { return --depth_, true; }
-    bool end_array() override { return --depth_, true; }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
-        error = ex.what();
+    // The file reader refuses two equal keys in one object; so does a value given on its own.
+    bool key(string_t& k) override {
+        if (keys_.back().insert(k).second) return true;
+        error = "duplicate key '" + k + "'";
         return false;
     }
-    size_t depth_ = 0;
+    bool start_object(std::size_t) override { return open(); }
+    bool start_array(std::size_t) override { return open(); }
+    bool end_object() override { return close(); }
+    bool end_array() override { return close(); }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& ex) override {
+        error = bareMessage(ex.what());
+        return false;
+    }
     std::string error;
+
+private:
+    bool open() {
+        if (keys_.size() >= kMaxJsonDepth) return false;
+        keys_.emplace_back();
+        return true;
+    }
+    bool close() {
+        keys_.pop_back();
+        return true;
+    }
+    std::vector<std::unordered_set<std::string>> keys_;  // of each open container
 };
+
+// 1-based line and column of a byte offset.
+std::pair<size_t, size_t> lineAndColumn(std::string_view text, size_t at) {
+    size_t line = 1, lineStart = 0;
+    for (size_t i = 0; i < at && i < text.size(); ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return {line, at - lineStart + 1};
+}
 
 
 
 }  // namespace
 
+bool looksLikeUtf16(std::string_view text) {
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF')))
+        return true;
+    // Without a byte order mark: two ASCII characters, each with its zero byte on one side.
+    if (text.size() < 4) return false;
+    auto zero = [&](size_t i) { return text[i] == '\0'; };
+    return (!zero(0) && zero(1) && !zero(2) && zero(3)) || (zero(0) && !zero(1) && zero(2) && !zero(3));
+}
+
+std::string textProblem(std::string_view text, const std::string& file) {
+    if (looksLikeUtf16(text)) return file + ": file is UTF-16: save it as UTF-8";
+    const size_t nul = text.find('\0');
+    if (nul == std::string_view::npos) return {};
+    auto [line, col] = lineAndColumn(text, nul);
+    return file + ":" + std::to_string(line) + ":" + std::to_string(col) + ": NUL byte (a text file holds none)";
+}
+
 bool parseJsonText(std::string_view text, const std::string& file, ordered_json& out, std::string& error) {
     out = nullptr;
+    // The JSON library reads a NUL as the end of the text and would ignore whatever follows it.
+    if (error = textProblem(text, file); !error.empty()) return false;
     Builder b(text, file, out, error);
     if (ordered_json::sax_parse(text, &b)) return true;
     if (b.tooDeep()) {
@@ -211,9 +257,13 @@ bool parseJsonText(std::string_view text, const std::string& file, ordered_json&
 }
 
 bool parseJsonValue(std::string_view text, nlohmann::json& out, std::string& error) {
+    if (text.find('\0') != std::string_view::npos) {
+        error = "NUL byte at " + std::to_string(text.find('\0') + 1);
+        return false;
+    }
     DepthProbe probe;
     if (!nlohmann::json::sax_parse(text, &probe)) {
-        error = probe.error.empty() ? tooDeepText() : bareMessage(probe.error);
+        error = probe.error.empty() ? tooDeepText() : probe.error;
         return false;
     }
     out = nlohmann::json::parse(text);  // well-formed and shallow: cannot throw

@@ -15,8 +15,14 @@ using ordered_json = nlohmann::ordered_json;
 constexpr size_t kMaxJsonDepth = 256;
 
 // On failure `error` reads "FILE:LINE:COLUMN: problem" (syntax, numbers out of range, nesting
-// deeper than kMaxJsonDepth) or "FILE: /json/pointer: problem" (a duplicate key).
+// deeper than kMaxJsonDepth, a NUL byte), "FILE: file is UTF-16: save it as UTF-8" or "FILE: /json/pointer: problem" (a duplicate key).
 bool parseJsonText(std::string_view text, const std::string& file, ordered_json& out, std::string& error);
+
+// What keeps text from being read as a UTF-8 data file, as "FILE:LINE:COLUMN: NUL byte ..."
+// or "FILE: file is UTF-16: save it as UTF-8"; empty when there is nothing. A UTF-8 byte order
+// mark is not a problem: readers skip it.
+std::string textProblem(std::string_view text, const std::string& file);
+bool looksLikeUtf16(std::string_view text);
 
 // One JSON value given on its own (a --set value): the same bounds, keys in any order. False
 // with the problem (no file or place: the caller names the value).

@@ -18,6 +18,8 @@ namespace {
 // Shared by both callback kinds; `wantFloat` selects which method form must exist.
 FieldError checkBindings(const json& j, const RefResolver& r, bool wantFloat) {
     if (!j.is_array()) return "expected a list of {target, component, method}";
+    if (j.size() > kMaxListEntries)
+        return "a list of at most " + std::to_string(kMaxListEntries) + " entries, got " + std::to_string(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
         const json& b = j[i];
         std::string at = "[";  // built in steps: GCC 12 warns falsely on "literal" + string

@@ -8,6 +8,8 @@
 //       b.field("bouncedSound", &Floor::bouncedSound).required();
 //       b.method("someCall", &Floor::someCall);
 //   }
+#include <cfloat>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <memory>
@@ -36,6 +38,12 @@ Component& addComponentTo(SceneObject& o);
 
 using json = nlohmann::json;
 
+// Upper bounds on what one authored value may make the game allocate or walk every frame: the
+// entries of a list field and the bytes of a string field. Numbers that count things declare
+// their own range (TypeBuilder::range).
+constexpr size_t kMaxListEntries = 1024;
+constexpr size_t kMaxStringBytes = 4096;
+
 // What a field reader may ask of the scene being loaded. During validation nothing is built
 // yet: object() returns nullptr and only the counting and type queries answer.
 class RefResolver {
@@ -51,6 +59,9 @@ public:
 };
 
 using FieldError = std::optional<std::string>;
+namespace detail {
+inline FieldError checkRange(const json& j, const std::string& name, double lo, double hi);
+}
 
 // FieldTraits<M>: typeName, check(json, resolver) -> error, apply(M&, json, resolver).
 template <class M, class Enable = void>
@@ -145,6 +156,17 @@ public:
     TypeBuilder& required() {
         assert(!info_.fields.empty());
         info_.fields.back().required = true;
+        return *this;
+    }
+    // Bounds the field declared last (a number, or each number of a list) to lo..hi: a scene
+    // value outside them fails to load, naming the field.
+    TypeBuilder& range(double lo, double hi) {
+        assert(!info_.fields.empty());
+        FieldInfo& f = info_.fields.back();
+        f.check = [inner = std::move(f.check), name = f.name, lo, hi](const json& j, const RefResolver& r) {
+            if (auto e = inner(j, r)) return e;
+            return detail::checkRange(j, name, lo, hi);
+        };
         return *this;
     }
     TypeBuilder& method(std::string name, void (T::*fn)()) {
@@ -263,11 +285,36 @@ inline FieldError expect(bool ok, const char* what) {
     if (ok) return std::nullopt;
     return std::string("expected ") + what;
 }
+// A JSON number holds a double; one beyond the float range would become an infinity.
+inline FieldError checkFloat(const json& j, const char* what = "a number") {
+    if (!j.is_number()) return std::string("expected ") + what;
+    if (j.is_number_float() && !(std::fabs(j.get<double>()) <= FLT_MAX)) return "number out of range for a 32-bit float";
+    return std::nullopt;
+}
 inline FieldError checkFloats(const json& j, size_t n, const char* what) {
     if (!j.is_array() || j.size() != n) return std::string("expected ") + what;
-    for (auto& e : j)
-        if (!e.is_number()) return std::string("expected ") + what;
+    for (size_t i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return std::string("expected ") + what;
+        if (auto e = checkFloat(j[i])) return "[" + std::to_string(i) + "]: " + *e;
+    }
     return std::nullopt;
+}
+inline std::string boundText(double v) {
+    std::string s = json(v).dump();
+    if (s.size() > 2 && s.compare(s.size() - 2, 2, ".0") == 0) s.resize(s.size() - 2);
+    return s;
+}
+// Numbers only: other values have been refused by the field's own check.
+inline FieldError checkRange(const json& j, const std::string& name, double lo, double hi) {
+    if (j.is_array()) {
+        for (size_t i = 0; i < j.size(); ++i)
+            if (auto e = checkRange(j[i], name, lo, hi)) return "[" + std::to_string(i) + "]: " + *e;
+        return std::nullopt;
+    }
+    if (!j.is_number()) return std::nullopt;
+    const double v = j.get<double>();
+    if (v >= lo && v <= hi) return std::nullopt;
+    return name + " must be in " + boundText(lo) + ".." + boundText(hi) + ", got " + j.dump();
 }
 }  // namespace detail
 
@@ -291,13 +338,18 @@ struct FieldTraits<int32_t> {
 template <>
 struct FieldTraits<float> {
     static const char* typeName() { return "number"; }
-    static FieldError check(const json& j, const RefResolver&) { return detail::expect(j.is_number(), "a number"); }
+    static FieldError check(const json& j, const RefResolver&) { return detail::checkFloat(j); }
     static void apply(float& m, const json& j, const RefResolver&) { m = j.get<float>(); }
 };
 template <>
 struct FieldTraits<std::string> {
     static const char* typeName() { return "string"; }
-    static FieldError check(const json& j, const RefResolver&) { return detail::expect(j.is_string(), "a string"); }
+    static FieldError check(const json& j, const RefResolver&) {
+        if (!j.is_string()) return "expected a string";
+        if (const size_t n = j.get_ref<const std::string&>().size(); n > kMaxStringBytes)
+            return "a string of at most " + std::to_string(kMaxStringBytes) + " bytes, got " + std::to_string(n);
+        return std::nullopt;
+    }
     static void apply(std::string& m, const json& j, const RefResolver&) { m = j.get<std::string>(); }
 };
 template <class E>
@@ -333,6 +385,8 @@ struct FieldTraits<std::vector<X>> {
     static std::string typeName() { return std::string("array of ") + FieldTraits<X>::typeName(); }
     static FieldError check(const json& j, const RefResolver& r) {
         if (!j.is_array()) return "expected an array";
+        if (j.size() > kMaxListEntries)
+            return "a list of at most " + std::to_string(kMaxListEntries) + " entries, got " + std::to_string(j.size());
         for (size_t i = 0; i < j.size(); ++i)
             if (auto e = FieldTraits<X>::check(j[i], r)) return "[" + std::to_string(i) + "]: " + *e;
         return std::nullopt;

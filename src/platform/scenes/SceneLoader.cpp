@@ -1,6 +1,8 @@
 #include "platform/scenes/SceneLoader.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <map>
 #include <unordered_set>
 
@@ -226,8 +228,13 @@ private:
             if (!known) fail(path + jsonPointerKey(k), "unknown key '" + k + "' (" + what + ")");
         }
     }
+    static void checkFloatRange(const ordered_json& j, const std::string& path) {
+        if (j.is_number_float() && !(std::fabs(j.get<double>()) <= FLT_MAX))
+            fail(path, "number out of range for a 32-bit float");
+    }
     static float readNumber(const ordered_json& j, const std::string& path) {
         if (!j.is_number()) fail(path, "expected a number");
+        checkFloatRange(j, path);
         return j.get<float>();
     }
     static void readVec3(const ordered_json& j, const char* key, const std::string& path, Vec3& out) {
@@ -236,6 +243,7 @@ private:
         const ordered_json& v = *it;
         if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
             fail(path + "/" + key, "expected [x, y, z]");
+        for (size_t i = 0; i < 3; ++i) checkFloatRange(v[i], path + "/" + key + jsonPointerIndex(i));
         out = {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
 
@@ -357,6 +365,7 @@ private:
             const ordered_json& c = *it;
             if (!c.is_array() || c.size() != 4 || !std::all_of(c.begin(), c.end(), [](auto& x) { return x.is_number(); }))
                 fail(path + "/color", "expected [r, g, b, a]");
+            for (size_t i = 0; i < 4; ++i) checkFloatRange(c[i], path + "/color" + jsonPointerIndex(i));
             m.color = {c[0].get<float>(), c[1].get<float>(), c[2].get<float>(), c[3].get<float>()};
         }
         if (auto it = j.find("floats"); it != j.end()) {

@@ -1,10 +1,9 @@
 #include "platform/scenes/SceneManager.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "platform/runtime/Engine.h"
+#include "platform/scenes/DataFile.h"
 #include "platform/scenes/JsonText.h"
 #include "platform/ui/Widgets.h"
 
@@ -19,13 +18,8 @@ bool plainName(std::string_view n) {
     return true;
 }
 
-bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+bool readFile(const std::string& path, std::string& out, std::string& problem) {
+    return readDataFile(path, kMaxSceneFileBytes, out, problem);
 }
 }  // namespace
 
@@ -51,8 +45,8 @@ void SceneManager::setAssetsDir(std::string dir) {
     buildIndex_.clear();
     const std::string file = assetsDir_ + "/scenes/index.json";
     std::string text, err;
-    if (!readFile(file, text)) {
-        refuse(file + ": cannot read the build list");
+    if (!readFile(file, text, err)) {
+        refuse(file + (err.empty() ? ": cannot read the build list" : ": " + err));
         return;
     }
     ordered_json doc;
@@ -128,7 +122,8 @@ bool SceneManager::readScene(std::string_view name, std::string& text, std::stri
         return refuse("no scene named '" + std::string(name) + "' in the build list (" + assetsDir_ +
                       "/scenes/index.json)");
     file = scenePath(name);
-    if (!readFile(file, text)) return refuse(file + ": cannot read the scene file");
+    std::string problem;
+    if (!readFile(file, text, problem)) return refuse(file + (problem.empty() ? ": cannot read the scene file" : ": " + problem));
     return true;
 }
 

@@ -28,6 +28,9 @@ namespace {
 
 std::string errnoText() { return std::strerror(errno); }
 
+// Far more than the few keys the game writes; a larger file is something else.
+constexpr size_t kMaxSettingsBytes = 64 << 10;
+
 // What a path names, without following a final symlink.
 enum class Kind { Absent, Regular, Symlink, Other, Unknown };
 
@@ -145,12 +148,47 @@ std::string writeAtomically(const std::string& path, const std::string& data) {
     return {};
 }
 
-// What is wrong with a parsed document, or empty when it is a settings document.
-std::string problemWith(const json& doc) {
-    if (!doc.is_object()) return "the top level is not an object";
-    for (auto& [k, v] : doc.items())
-        if (!v.is_number()) return "the value of \"" + k + "\" is not a number";
-    return {};
+// What a file's text is to the store.
+enum class Verdict {
+    Settings,  // blank, or an object of numbers: read (and replaced by the next write)
+    Damaged,   // an object of plain values, some numbers and some not: ours, broken
+    Foreign,   // anything else: not ours to touch
+};
+
+Verdict judge(const std::string& text, json& parsed, std::string& problem) {
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return Verdict::Settings;
+    // The JSON reader stops at a NUL and would take what comes before it for the whole file.
+    if (text.find('\0') != std::string::npos) {
+        problem = "it holds a NUL byte";
+        return Verdict::Foreign;
+    }
+    parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) {
+        problem = "it is not valid JSON";
+        return Verdict::Foreign;
+    }
+    if (!parsed.is_object()) {
+        problem = "the top level is not an object";
+        return Verdict::Foreign;
+    }
+    bool numbers = false;
+    std::string wrong;
+    for (auto& [k, v] : parsed.items()) {
+        if (v.is_structured()) {
+            problem = "the value of \"" + k + "\" is a " + (v.is_array() ? "list" : "object");
+            return Verdict::Foreign;
+        }
+        if (v.is_number()) numbers = true;
+        else if (wrong.empty()) wrong = "the value of \"" + k + "\" is not a number";
+    }
+    if (wrong.empty()) return Verdict::Settings;
+    problem = wrong;
+    return numbers ? Verdict::Damaged : Verdict::Foreign;
+}
+
+// Read-only for this process, also for a superuser, whom access() lets write anything.
+bool readOnly(const std::string& path, const struct stat& st) {
+    return ::access(path.c_str(), W_OK) != 0 || (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::string freeBadName(const std::string& path) {
@@ -163,6 +201,7 @@ std::string freeBadName(const std::string& path) {
 // Reads a regular file whole. The kind is checked again on the open file: what was a regular
 // file a moment ago may have been swapped, and a pipe must never block the game.
 bool readRegular(const std::string& path, std::string& text, std::string& err) {
+    text.clear();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
         err = errnoText();
@@ -184,6 +223,11 @@ bool readRegular(const std::string& path, std::string& text, std::string& err) {
             return false;
         }
         if (n == 0) break;
+        if (text.size() + static_cast<size_t>(n) > kMaxSettingsBytes) {
+            err = "it is larger than " + std::to_string(kMaxSettingsBytes >> 10) + " KiB";
+            ::close(fd);
+            return false;
+        }
         text.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
@@ -235,23 +279,41 @@ void SettingsStore::Impl::load(const std::string& given) {
     std::string text;
     if (!readRegular(file, text, err)) {
         // Unreadable is not corrupt: keep our hands off the file.
-        log.warning("settings: cannot read " + file + " (" + err + "); keeping the settings in memory");
+        log.warning("settings: cannot read " + file + " (" + err + "); left as it is, keeping the settings in memory");
         return;
     }
-    json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
-    std::string problem = parsed.is_discarded() ? "it is not valid JSON" : problemWith(parsed);
-    if (problem.empty()) {
-        doc = std::move(parsed);
-        persistent = true;
+    json parsed;
+    std::string problem;
+    switch (judge(text, parsed, problem)) {
+        case Verdict::Settings:
+            if (parsed.is_object()) doc = std::move(parsed);
+            break;
+        case Verdict::Foreign:
+            log.warning("settings: " + file + " is not a settings file (" + problem +
+                        "); left as it is, keeping the settings in memory");
+            return;
+        case Verdict::Damaged: {
+            if (readOnly(file, st)) {
+                log.warning("settings: " + file + " is unusable (" + problem +
+                            ") and read-only; left as it is, keeping the settings in memory");
+                return;
+            }
+            const std::string bad = freeBadName(file);
+            if (::rename(file.c_str(), bad.c_str()) != 0) {
+                log.warning("settings: " + file + " is unusable (" + problem + ") and cannot be moved aside (" +
+                            errnoText() + "); starting empty, not saving settings");
+                return;
+            }
+            log.warning("settings: " + file + " is unusable (" + problem + "); moved to " + bad + ", starting empty");
+            persistent = true;
+            return;
+        }
+    }
+    // A file the player made read-only is not replaced behind their back.
+    if (readOnly(file, st)) {
+        log.warning("settings: " + file + " is read-only; keeping the settings in memory");
         return;
     }
-    const std::string bad = freeBadName(file);
-    if (::rename(file.c_str(), bad.c_str()) != 0) {
-        log.warning("settings: " + file + " is unusable (" + problem + ") and cannot be moved aside (" +
-                    errnoText() + "); starting empty, not saving settings");
-        return;
-    }
-    log.warning("settings: " + file + " is unusable (" + problem + "); moved to " + bad + ", starting empty");
     persistent = true;
 }
 

@@ -6,13 +6,15 @@
 // crash at any moment leaves the old or the new file whole, and two copies of the game on one
 // file leave the last one's writes. Temporary files of writers no longer running are removed
 // on open. A symlink is followed: the file it names is read and replaced, in its own folder,
-// and the link stays. Only a regular file (or none) is ever read, moved aside or replaced: a
-// path naming a folder, pipe, socket or device is reported once and the settings stay in
-// memory. A file that does not parse, or holds anything but
-// numbers in an object, is moved aside to "<file>.bad" (or ".bad1", ".bad2"... when taken),
-// reported once as a warning, and the store starts empty. A write that cannot reach the disk
-// logs one warning (again only after a later write has succeeded) and keeps the value in
-// memory.
+// and the link stays. Only a file that is recognisably a settings file is ever replaced or moved
+// aside: a blank file, or a JSON object of numbers, is read and replaced by the next write; an
+// object of plain values (numbers, strings, booleans, null) some of which are not numbers is
+// ours but broken: moved aside to "<file>.bad" (or ".bad1", ".bad2"... when taken), reported
+// once, and the store starts empty. Anything else (not JSON, a NUL byte, another top level, a
+// list or object as a value, more than 64 KiB, a folder, pipe, socket or device) is left as it
+// is, reported once, and the settings stay in memory; so does a read-only file. A write that
+// cannot reach the disk logs one warning (again only after a later write has succeeded) and
+// keeps the value in memory.
 //
 // Integers are stored as integers, floats as the shortest decimal that reads back as the same
 // float. getInt of a float value truncates towards zero (clamped to the int range); getFloat of

@@ -178,7 +178,7 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& b) {
 
 void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& b) {
     b.field("color", &ParticleSystem::color);
-    b.field("count", &ParticleSystem::count);
+    b.field("count", &ParticleSystem::count).range(0, kMaxParticles);
     b.field("duration", &ParticleSystem::duration);
     b.field("speed", &ParticleSystem::speed);
 }

@@ -158,6 +158,8 @@ class ParticleSystem final : public Component {
 public:
     explicit ParticleSystem(SceneObject& o) : Component(o) {}
     static void reflect(TypeBuilder<ParticleSystem>& b);
+    // Each particle is drawn every frame of the burst: a scene may ask for this many at most.
+    static constexpr int32_t kMaxParticles = 1000;
     Color color{1, 0.85f, 0.2f, 1};
     int32_t count = 24;
     float duration = 1;

@@ -101,5 +101,60 @@ TEST(Lifecycle, RigidBodyAddedLaterMakesTheCollidersMove) {
     (void)rb;
 }
 
+// Groups leave the world's list as holes that are closed up in bulk: whichever ones go, in
+// whatever order, the rest stay in the world, stay hittable and keep being placed when their
+// object moves, and nothing points at what left (the sanitizer build checks the last part).
+TEST(Lifecycle, ManyCollidersLeavingInAnyOrderLeaveTheRestWhole) {
+    struct Case {
+        const char* order;
+        std::vector<int> leaving;
+    };
+    constexpr int kBoxes = 40;
+    std::vector<int> firstHalf, evens, lastFirst, all;
+    for (int i = 0; i < kBoxes; ++i) {
+        if (i < kBoxes / 2) firstHalf.push_back(i);
+        if (i % 2 == 0) evens.push_back(i);
+        all.push_back(i);
+    }
+    for (int i = kBoxes - 1; i >= 3; --i) lastFirst.push_back(i);
+    for (const Case& c : {Case{"first half", firstHalf}, Case{"every other", evens}, Case{"last first", lastFirst},
+                          Case{"all", all}}) {
+        SCOPED_TRACE(c.order);
+        TestEngine te;
+        std::vector<SceneObject*> boxes;
+        for (int i = 0; i < kBoxes; ++i) boxes.push_back(&makeBox(*te, "B" + std::to_string(i), {i * 3.0f, 0, 0}, {1, 1, 1}));
+        Ball ball = makeBall(*te, "Ball", {0, 30, 0}, 0.5f);
+        te.step(1, kStep);
+        ASSERT_EQ(bulletObjects(te), kBoxes + 1);
+        std::vector<bool> gone(kBoxes, false);
+        for (int i : c.leaving) {
+            te->scene().destroy(*boxes[size_t(i)]);
+            gone[size_t(i)] = true;
+        }
+        te.step(1, kStep);
+        EXPECT_EQ(bulletObjects(te), kBoxes + 1 - int(c.leaving.size()));
+        for (int i = 0; i < kBoxes; ++i) {
+            auto hit = te->physics().raycast({i * 3.0f, 10, 0}, {0, -1, 0}, 20);
+            EXPECT_EQ(bool(hit), !gone[size_t(i)]) << i;
+            if (hit) {
+                EXPECT_EQ(hit->object->name(), "B" + std::to_string(i));
+            }
+        }
+        // A survivor that moves is placed anew, and one more joins the list after the holes.
+        for (int i = 0; i < kBoxes; ++i)
+            if (!gone[size_t(i)]) {
+                boxes[size_t(i)]->setPosition({i * 3.0f, 0, 5});
+                EXPECT_TRUE(te->physics().raycast({i * 3.0f, 10, 5}, {0, -1, 0}, 20)) << i;
+                break;
+            }
+        makeBox(*te, "Late", {0, 0, -5}, {1, 1, 1});
+        te.step(1, kStep);
+        auto late = te->physics().raycast({0, 10, -5}, {0, -1, 0}, 20);
+        ASSERT_TRUE(late);
+        EXPECT_EQ(late->object->name(), "Late");
+        EXPECT_LT(ball.body->velocity().y, 0) << "the body goes on falling";
+    }
+}
+
 }  // namespace
 }  // namespace swish::test

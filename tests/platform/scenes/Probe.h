@@ -40,6 +40,9 @@ public:
         b.field("clip", &Probe::clip);
         b.field("onHit", &Probe::onHit);
         b.field("onLevel", &Probe::onLevel);
+        b.field("slots", &Probe::slots).range(0, 100);
+        b.field("quotas", &Probe::quotas).range(0, 100);
+        b.field("gain", &Probe::gain).range(-1, 0.5);
         b.method("hit", &Probe::hit);
         b.method("setLevel", &Probe::setLevel);
     }
@@ -70,6 +73,9 @@ public:
     Ref<AudioClip> clip;
     Callback onHit;
     FloatCallback onLevel;
+    int32_t slots = 0;
+    std::vector<int32_t> quotas;
+    float gain = 0;
 
     int enables = 0, hits = 0;
     float level = 0, speedAtEnable = -1;

@@ -159,6 +159,26 @@ const ErrorCase kErrors[] = {
      R"({"objects": [{"name": "Boss", "components": {"Probe": {}}},
                      {"name": "A", "components": {"Ruled": {"holder": "Boss"}}}]})",
      "t.json: /objects/1/components/Ruled/holder: object 'Boss' has no Needy, which holder is used through"},
+    {"count above its range", R"({"objects": [{"name": "A", "components": {"Probe": {"slots": 101}}}]})",
+     "t.json: /objects/0/components/Probe/slots: slots must be in 0..100, got 101"},
+    {"list entry below its range", R"({"objects": [{"name": "A", "components": {"Probe": {"quotas": [100, -1]}}}]})",
+     "t.json: /objects/0/components/Probe/quotas/1: quotas must be in 0..100, got -1"},
+    {"fractional range", R"({"objects": [{"name": "A", "components": {"Probe": {"gain": 0.75}}}]})",
+     "t.json: /objects/0/components/Probe/gain: gain must be in -1..0.5, got 0.75"},
+    {"float field beyond the float range", R"({"objects": [{"name": "A", "components": {"Probe": {"speed": 1e39}}}]})",
+     "t.json: /objects/0/components/Probe/speed: number out of range for a 32-bit float"},
+    {"vector field beyond the float range",
+     R"({"objects": [{"name": "A", "components": {"Probe": {"point": [0, -3.5e38, 0]}}}]})",
+     "t.json: /objects/0/components/Probe/point/1: number out of range for a 32-bit float"},
+    {"list of vectors beyond the float range",
+     R"({"objects": [{"name": "A", "components": {"Probe": {"points": [[0, 0, 0], [0, 0, 1e300]]}}}]})",
+     "t.json: /objects/0/components/Probe/points/1/2: number out of range for a 32-bit float"},
+    {"position beyond the float range", R"({"objects": [{"name": "A", "position": [1e300, 0, 0]}]})",
+     "t.json: /objects/0/position/0: number out of range for a 32-bit float"},
+    {"mixer level beyond the float range", R"({"mixers": [{"name": "M", "groups": [{"name": "G", "db": -1e39}]}]})",
+     "t.json: /mixers/0/groups/0/db: number out of range for a 32-bit float"},
+    {"material colour beyond the float range", R"({"materials": [{"name": "O", "color": [1, 0.5, 1e39, 1]}]})",
+     "t.json: /materials/0/color/2: number out of range for a 32-bit float"},
     {"material colour with three channels", R"({"materials": [{"name": "Orange", "color": [1, 0.5, 0]}]})",
      "t.json: /materials/0/color: expected [r, g, b, a]"},
 };
@@ -447,6 +467,12 @@ TEST_F(Fixture, BadOverridesNameThemselves) {
         {"A/Probe.levels=[-1e999]", "t.json: --set A/Probe.levels=[-1e999]: malformed JSON value: number overflow "
                                     "parsing '-1e999'"},
         {"A/Probe.levels=[[[[1]]]]", "t.json: --set A/Probe.levels=[[[[1]]]]: [0]: expected an integer"},
+        {"A/Probe.slots=2147483647", "t.json: --set A/Probe.slots=2147483647: slots must be in 0..100, got 2147483647"},
+        {"A/Probe.quotas=[1,2,300]", "t.json: --set A/Probe.quotas=[1,2,300]: [2]: quotas must be in 0..100, got 300"},
+        {"A/Probe.speed=1e39", "t.json: --set A/Probe.speed=1e39: number out of range for a 32-bit float"},
+        {"A/Probe.onHit=[{\"target\":\"A\",\"target\":\"A\"}]",
+         "t.json: --set A/Probe.onHit=[{\"target\":\"A\",\"target\":\"A\"}]: malformed JSON value: duplicate key "
+         "'target'"},
         // The rule's place is the field the --set changed, not its partner in the file.
         {"D/Ruled.b=[1,2,3]", "t.json: --set D/Ruled.b=[1,2,3]: a and b must be as long"},
     };
@@ -454,6 +480,79 @@ TEST_F(Fixture, BadOverridesNameThemselves) {
         std::string error;
         EXPECT_FALSE(load(scene, &error, {override_(text)})) << text;
         EXPECT_EQ(error, message);
+    }
+}
+
+// Text the JSON library would misread: it stops at a NUL (and would load what comes before
+// it) and takes UTF-16 for a syntax error. A UTF-8 byte order mark is skipped.
+TEST_F(Fixture, EncodingsAndNulBytes) {
+    auto utf16 = [](const std::string& s, bool bigEndian, bool mark) {
+        std::string out = mark ? (bigEndian ? "\xFE\xFF" : "\xFF\xFE") : "";
+        for (char c : s) out += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return out;
+    };
+    const std::string scene = R"({"objects": [{"name": "A"}]})";
+    struct Case {
+        const char* what;
+        std::string text;
+        const char* message;  // nullptr: loads
+    };
+    const Case cases[] = {
+        {"NUL then garbage", scene + '\0' + "garbage", "t.json:1:29: NUL byte (a text file holds none)"},
+        {"NUL on a later line", std::string("{\"objects\":\n [\0]}", 17), "t.json:2:3: NUL byte (a text file holds none)"},
+        {"NUL in a string", R"({"objects": [{"name": "A)" + std::string(1, '\0') + R"("}]})",
+         "t.json:1:25: NUL byte (a text file holds none)"},
+        {"UTF-16 little-endian", utf16(scene, false, false), "t.json: file is UTF-16: save it as UTF-8"},
+        {"UTF-16 big-endian", utf16(scene, true, false), "t.json: file is UTF-16: save it as UTF-8"},
+        {"UTF-16 with its mark", utf16(scene, false, true), "t.json: file is UTF-16: save it as UTF-8"},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + scene, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_EQ(load(c.text, &error), c.message == nullptr) << c.what;
+        if (c.message) {
+            EXPECT_EQ(error, c.message) << c.what;
+        }
+    }
+}
+
+// A list field holds at most kMaxListEntries entries and a string field kMaxStringBytes bytes,
+// from the file and from --set alike.
+TEST_F(Fixture, ListsAndStringsHaveAnUpperBound) {
+    auto list = [](size_t n, const std::string& entry = "7") {
+        std::string s = "[";
+        for (size_t i = 0; i < n; ++i) s += (i ? "," : "") + entry;
+        return s + "]";
+    };
+    auto text = [](size_t n) { return "\"" + std::string(n, 'x') + "\""; };
+    struct Case {
+        std::string field, value;
+        const char* problem;  // nullptr: loads
+    };
+    const Case cases[] = {
+        {"levels", list(kMaxListEntries), nullptr},
+        {"levels", list(kMaxListEntries + 1), "a list of at most 1024 entries, got 1025"},
+        {"targets", list(kMaxListEntries + 1, "null"), "a list of at most 1024 entries, got 1025"},
+        {"label", text(kMaxStringBytes), nullptr},
+        {"label", text(kMaxStringBytes + 1), "a string of at most 4096 bytes, got 4097"},
+        {"onHit", list(kMaxListEntries, R"({"target": "A", "component": "Probe", "method": "hit"})"), nullptr},
+        {"onHit", list(kMaxListEntries + 1, R"({"target": "A", "component": "Probe", "method": "hit"})"),
+         "a list of at most 1024 entries, got 1025"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        const std::string scene =
+            R"({"objects": [{"name": "A", "components": {"Probe": {")" + c.field + "\": " + c.value + "}}}]}";
+        EXPECT_EQ(load(scene, &error), c.problem == nullptr) << c.field << " " << c.value.size();
+        if (c.problem) {
+            EXPECT_EQ(error, "t.json: /objects/0/components/Probe/" + c.field + ": " + c.problem);
+        }
+        const std::string set = "A/Probe." + c.field + "=" + c.value;
+        EXPECT_EQ(load(R"({"objects": [{"name": "A", "components": {"Probe": {}}}]})", &error, {override_(set.c_str())}),
+                  c.problem == nullptr);
+        if (c.problem) {
+            EXPECT_EQ(error, "t.json: --set " + set + ": " + c.problem);
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "platform/scenes/Probe.h"
 #include "platform/scene/Template.h"
+#include "platform/scenes/DataFile.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/Widgets.h"
 
@@ -27,7 +29,9 @@ struct ScratchAssets {
         std::filesystem::create_directories(dir + "/scenes");
     }
     ~ScratchAssets() { std::filesystem::remove_all(dir); }
-    void write(const std::string& file, const std::string& text) const { std::ofstream(dir + "/scenes/" + file) << text; }
+    void write(const std::string& file, const std::string& text) const {
+        std::ofstream(dir + "/scenes/" + file, std::ios::binary) << text;
+    }
     std::string dir;
 };
 
@@ -104,9 +108,17 @@ TEST(SceneManager, ASceneLoadAnnouncesTheObjectsItRemoves) {
 
 TEST(SceneManager, RefusedLoadsKeepTheRunningScene) {
     ScratchAssets a("refused");
-    a.write("index.json", R"({"scenes": ["good", "bad", "absent"]})");
+    a.write("index.json", R"({"scenes": ["good", "bad", "absent", "folder", "pipe", "huge", "nul", "wide"]})");
     a.write("good.json", R"({"objects": [{"name": "Keep"}]})");
     a.write("bad.json", R"({"objects": [{"name": "X", "components": {"Text": {"text": 5}}}]})");
+    // Neither blocks nor reads without end: a folder, a pipe nobody writes to, a file past the
+    // size bound (sparse: nothing is read to learn its size).
+    std::filesystem::create_directories(a.dir + "/scenes/folder.json");
+    ASSERT_EQ(::mkfifo((a.dir + "/scenes/pipe.json").c_str(), 0600), 0);
+    a.write("huge.json", "{}");
+    std::filesystem::resize_file(a.dir + "/scenes/huge.json", kMaxSceneFileBytes + 1);
+    a.write("nul.json", std::string(R"({"objects": [{"name": "Keep"}]})") + '\0' + "garbage");
+    a.write("wide.json", std::string("{\0\"\0o\0\"\0:\0", 10));
     struct Case {
         std::function<void(SceneManager&)> ask;
         std::string error;
@@ -114,11 +126,17 @@ TEST(SceneManager, RefusedLoadsKeepTheRunningScene) {
     const std::vector<Case> cases = {
         {[](SceneManager& m) { m.load(std::string("nowhere")); },
          "no scene named 'nowhere' in the build list (" + a.dir + "/scenes/index.json)"},
-        {[](SceneManager& m) { m.load(3); }, "no scene with build index 3 (the build list has 3)"},
-        {[](SceneManager& m) { m.load(-1); }, "no scene with build index -1 (the build list has 3)"},
+        {[](SceneManager& m) { m.load(8); }, "no scene with build index 8 (the build list has 8)"},
+        {[](SceneManager& m) { m.load(-1); }, "no scene with build index -1 (the build list has 8)"},
         {[](SceneManager& m) { m.load(1); },
          a.dir + "/scenes/bad.json: /objects/0/components/Text/text: expected a string"},
         {[](SceneManager& m) { m.load(std::string("absent")); }, a.dir + "/scenes/absent.json: cannot read the scene file"},
+        {[](SceneManager& m) { m.load(std::string("folder")); }, a.dir + "/scenes/folder.json: is a folder, not a file"},
+        {[](SceneManager& m) { m.load(std::string("pipe")); }, a.dir + "/scenes/pipe.json: is a named pipe, not a file"},
+        {[](SceneManager& m) { m.load(std::string("huge")); }, a.dir + "/scenes/huge.json: is larger than 64 MiB"},
+        {[](SceneManager& m) { m.load(std::string("nul")); },
+         a.dir + "/scenes/nul.json:1:32: NUL byte (a text file holds none)"},
+        {[](SceneManager& m) { m.load(std::string("wide")); }, a.dir + "/scenes/wide.json: file is UTF-16: save it as UTF-8"},
     };
     for (const Case& c : cases) {
         test::Harness t(std::make_unique<Engine>(quiet()));
@@ -139,6 +157,7 @@ TEST(SceneManager, RefusedLoadsKeepTheRunningScene) {
 TEST(SceneManager, BuildListErrors) {
     const std::pair<std::string, std::string> cases[] = {
         {"", "index.json: cannot read the build list"},
+        {std::string("{\"scenes\": []}\0\"x\"", 19), "index.json:1:15: NUL byte (a text file holds none)"},
         {"{\"scenes\": [\"a\",]}", "index.json:1:17: syntax error while parsing value - unexpected ']'; expected '[', "
                                    "'{', or a literal"},
         {"[\"menu\"]", "index.json: expected {\"scenes\": [names in build order]}"},

@@ -173,21 +173,114 @@ TEST_P(CorruptFile, IsMovedAsideWithOneWarning) {
     EXPECT_EQ(events[0]["ev"], "warning");
 }
 
+// Ours but broken: an object of plain values, some of them numbers.
 INSTANTIATE_TEST_SUITE_P(Kinds, CorruptFile,
-                         ::testing::Values(CorruptCase{"Truncated", R"({"Best": 3, "mus)"},
-                                           CorruptCase{"NotJson", "Best=3\n"}, CorruptCase{"Empty", ""},
-                                           CorruptCase{"TopArray", "[1, 2]"}, CorruptCase{"TopNumber", "42"},
-                                           CorruptCase{"TopNull", "null"}, CorruptCase{"StringValue", R"({"Best": "3"})"},
-                                           CorruptCase{"BoolValue", R"({"Best": 3, "on": true})"},
-                                           CorruptCase{"NestedValue", R"({"Best": {"v": 3}})"},
-                                           CorruptCase{"NullValue", R"({"Best": null})"}),
+                         ::testing::Values(CorruptCase{"BoolValue", R"({"Best": 3, "on": true})"},
+                                           CorruptCase{"StringValue", R"({"Best": 3, "name": "3"})"},
+                                           CorruptCase{"NullValue", R"({"masterVolume": 0.5, "Best": null})"}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Settings, FirstBadFileGoesToDotBad) {
-    writeFile(file, "{");
+    writeFile(file, R"({"Best": false, "musicVolume": 1})");
     auto s = open(file);
-    EXPECT_EQ(readFile(dir / "settings.json.bad"), "{");
+    EXPECT_EQ(readFile(dir / "settings.json.bad"), R"({"Best": false, "musicVolume": 1})");
     ASSERT_EQ(warnings().size(), 1u);
+}
+
+class ForeignFile : public Settings, public ::testing::WithParamInterface<CorruptCase> {};
+
+// Not recognisably a settings file (a scene, notes, a file cut short by something else): never
+// moved, never replaced; one warning naming it, and the settings live in memory.
+TEST_P(ForeignFile, IsLeftAsItIsWithOneWarning) {
+    const std::string text = GetParam().text;
+    writeFile(file, text);
+    auto s = open(file);
+    EXPECT_FALSE(s->persistent());
+    s->setInt("Best", 5);
+    s->setFloat("musicVolume", 0.5f);
+    EXPECT_EQ(s->getInt("Best"), 5);
+    EXPECT_EQ(readFile(file), text);
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find(file.string() + " is not a settings file"), std::string::npos) << warnings()[0];
+    EXPECT_NE(warnings()[0].find("left as it is"), std::string::npos) << warnings()[0];
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"settings.json"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ForeignFile,
+    ::testing::Values(CorruptCase{"Truncated", R"({"Best": 3, "mus)"}, CorruptCase{"NotJson", "Best=3\n"},
+                      CorruptCase{"TopArray", "[1, 2]"}, CorruptCase{"TopNumber", "42"}, CorruptCase{"TopNull", "null"},
+                      CorruptCase{"OnlyStrings", R"({"Best": "3"})"}, CorruptCase{"NestedValue", R"({"Best": {"v": 3}})"},
+                      CorruptCase{"OnlyNull", R"({"Best": null})"},
+                      CorruptCase{"Scene", R"({"objects": [{"name": "GameManager"}], "templates": []})"},
+                      CorruptCase{"ListValue", R"({"Best": 3, "scores": [1, 2]})"},
+                      CorruptCase{"Notes", "# shopping\n- milk\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+// Bytes after a NUL would be ignored by the JSON reader: the file is not taken for settings.
+TEST_F(Settings, NulByteMakesAFileForeign) {
+    const std::string text("{\"Best\": 3}\0{\"junk\"", 20);
+    writeFile(file, text);
+    auto s = open(file);
+    EXPECT_FALSE(s->hasKey("Best"));
+    s->setInt("Best", 4);
+    EXPECT_EQ(readFile(file), text);
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find("NUL byte"), std::string::npos) << warnings()[0];
+}
+
+// A blank file (made by `touch`) is an empty store, written over without a word.
+TEST_F(Settings, BlankFileIsAnEmptyStore) {
+    for (const char* text : {"", " \n\t"}) {
+        writeFile(file, text);
+        auto s = open(file);
+        EXPECT_TRUE(s->persistent());
+        s->setInt("Best", 2);
+        EXPECT_EQ(onDisk(), nlohmann::json::parse(R"({"Best": 2})"));
+    }
+    EXPECT_TRUE(warnings().empty());
+    EXPECT_FALSE(fs::exists(dir / "settings.json.bad"));
+}
+
+// A file larger than any the store writes is someone else's.
+TEST_F(Settings, OversizedFileIsLeftAlone) {
+    std::string text = R"({"Best": 3, "pad": )" + std::string(70000, '1') + "}";
+    writeFile(file, text);
+    auto s = open(file);
+    s->setInt("Best", 4);
+    EXPECT_EQ(readFile(file), text);
+    ASSERT_EQ(warnings().size(), 1u);
+    EXPECT_NE(warnings()[0].find("larger than 64 KiB"), std::string::npos) << warnings()[0];
+}
+
+// A read-only file is read but never replaced, nor moved aside when broken: one warning each.
+TEST_F(Settings, ReadOnlyFileIsReadButNotReplaced) {
+    struct Case {
+        const char* text;
+        int best;
+        const char* said;
+    };
+    for (const Case& c : {Case{R"({"Best": 7})", 7, "is read-only"},
+                          Case{R"({"Best": 7, "on": true})", 0, "read-only; left as it is"}}) {
+        SCOPED_TRACE(c.text);
+        const size_t before = warnings().size();
+        writeFile(file, c.text);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        {
+            auto s = open(file);
+            EXPECT_FALSE(s->persistent());
+            EXPECT_EQ(s->getInt("Best"), c.best);
+            s->setInt("Best", 9);
+            EXPECT_EQ(s->getInt("Best"), 9);
+        }
+        EXPECT_EQ(readFile(file), c.text);
+        EXPECT_FALSE(fs::exists(dir / "settings.json.bad"));
+        ASSERT_EQ(warnings().size(), before + 1);
+        EXPECT_NE(warnings().back().find(c.said), std::string::npos) << warnings().back();
+        fs::permissions(file, fs::perms::owner_write, fs::perm_options::add);
+    }
 }
 
 // The folder cannot be made (a file stands in its way): one warning however many writes fail,
