@@ -1,6 +1,7 @@
 #include "match/GameMgr.h"
 
 #include <cassert>
+#include <cmath>
 #include <string>
 
 #include "court/AutoMoveAndRotate.h"
@@ -142,11 +143,29 @@ void GameMgr::lateUpdate() {
 
 void GameMgr::switchPoint() {
     canswitchpoint = false;
-    // Faces the centre from where it stands before this frame's move.
-    shooter->lookAt(centerobject->position(), Vec3::up());
     const float t = mathf::clamp01(engine().time().smoothDeltaTime() * lerpTime);
+    // Faces the centre from where it stands before this frame's move.
+    if (settleView_) turnTowardsCentre(t);
+    else shooter->lookAt(centerobject->position(), Vec3::up());
     const Vec3 from = shooter->position();
     shooter->setPosition(from + (points[pointindex]->position() - from) * t);
+}
+
+void GameMgr::turnTowardsCentre(float t) {
+    const Vec3 want = centerobject->position() - shooter->position();
+    if (want.lengthSquared() < 1e-12f) return;
+    const Vec3 now = shooter->forward();
+    const Vec3 to = want.normalized();
+    const Vec3 axis = cross(now, to);
+    const float gapDeg = std::atan2(axis.length(), dot(now, to)) * mathf::kRad2Deg;
+    // The same share of the gap as the glide covers of its way; the view is turned about the
+    // vertical and tilted, never rolled.
+    if (gapDeg < 0.01f) {
+        settleView_ = false;
+        shooter->lookAt(centerobject->position(), Vec3::up());
+        return;
+    }
+    shooter->setRotation(Quat::lookRotation(Quat::angleAxis(gapDeg * t, axis) * now, Vec3::up()));
 }
 
 void GameMgr::addScore() {
@@ -289,6 +308,7 @@ void GameMgr::StartNextLevel() {
     iswitching = true;
     canswitchpoint = true;
     islastshot = false;
+    settleView_ = true;
     ++currentlevel;
     // Faster, more complex patterns every two levels; taken before the level is held below.
     goalholderscript->StartMove(currentlevel > 21 ? 11 : currentlevel / 2);
