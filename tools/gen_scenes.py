@@ -383,8 +383,13 @@ def game_scene():
         obj("ShotPoint", {}, position=fake_local),
     ])
     # The bonus camera trails far enough behind the ball that the ring stays in view below it
-    # while the ball climbs, and the ball while it drops beyond the ring.
-    shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
+    # while the ball climbs, and the ball while it drops beyond the ring. It pulls back to that
+    # distance over half a (slowed) second from where the player stood, and however the ball
+    # spins off the rim it turns no more than 20 degrees round, at a bounded speed, and stays
+    # short of the backboard.
+    shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3,
+                                            "blendTime": 0.5, "maxSwing": 20, "maxTurnSpeed": 90,
+                                            "stayBefore": "Backboard", "stayBeforeMargin": 2}},
                   position=start, rotation=(looking_up(start, centre), facing(start, centre), 0),
                   children=[shooter_cam])
 
