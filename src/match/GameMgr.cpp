@@ -148,7 +148,8 @@ void GameMgr::switchPoint() {
     if (settleView_) turnTowardsCentre(t);
     else shooter->lookAt(centerobject->position(), Vec3::up());
     const Vec3 from = shooter->position();
-    shooter->setPosition(from + (points[pointindex]->position() - from) * t);
+    const SceneObject& to = bonusPreparing_ ? *points.back() : *points[pointindex];
+    shooter->setPosition(from + (to.position() - from) * t);
 }
 
 void GameMgr::turnTowardsCentre(float t) {
@@ -245,6 +246,7 @@ void GameMgr::PlaylastBounsShot() {
     iswitching = true;
     canswitchpoint = true;
     pointindex = static_cast<int32_t>(points.size()) - 1;
+    bonusPreparing_ = true;
     hidefakeball = true;
     shooterScript().hideFakeBasketBall();
     play(bounsSound);
@@ -272,6 +274,7 @@ Sequence GameMgr::PrepareLastShot() {
     slideIn(*bounsshotPanel);
     co_await WaitSeconds{kBonusAnnounceSeconds};
     bounsshotPanel->setActive(false);
+    bonusPreparing_ = false;
     hidefakeball = false;
     islastshot = true;
     shooterScript().showFakeBasketBall();

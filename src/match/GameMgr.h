@@ -106,6 +106,9 @@ private:
     // Set at a level start, where the bonus shot's camera has left the view on its ball: the
     // glide then turns the view to the centre over its steps instead of at once.
     bool settleView_ = false;
+    // From the bonus announcement to the bonus shot the glide heads for the bonus point, even
+    // when a ball still in flight scores and picks a new point meanwhile.
+    bool bonusPreparing_ = false;
     Shooter& shooterScript() const;
 
     Sequence checkgameover();
