@@ -262,7 +262,8 @@ void GameMgr::slideIn(SceneObject& panel) {
     const Vec3 p = panel.position();
     panel.translate(Vec3{-1920, 0, 0}, Space::Self);
     panel.setActive(true);
-    tween::moveTo(panel, {.position = p, .easetype = EaseType::EaseOutExpo, .time = 1.5f});
+    // Real time: a panel due while the pause screen is open is in place under it on Resume.
+    tween::moveTo(panel, {.position = p, .easetype = EaseType::EaseOutExpo, .time = 1.5f, .ignoretimescale = true});
 }
 
 Sequence GameMgr::PrepareGameoverAD() {
