@@ -33,6 +33,8 @@ void CamFollow::reflect(TypeBuilder<CamFollow>& b) {
     b.field("maxTurnSpeed", &CamFollow::maxTurnSpeed);
     b.field("stayBefore", &CamFollow::stayBefore);
     b.field("stayBeforeMargin", &CamFollow::stayBeforeMargin);
+    b.field("restAfter", &CamFollow::restAfter);
+    b.field("restTime", &CamFollow::restTime);
 }
 
 void CamFollow::lateUpdate() {
@@ -51,6 +53,10 @@ void CamFollow::lateUpdate() {
         followed_ = 0;
     }
     followed_ += dt;
+    // The share of this step's move and turn that is taken: 1 until the object starts to rest.
+    float k = 1;
+    if (restAfter > 0) k = restTime > 0 ? 1 - smoothstep((followed_ - restAfter) / restTime) : (followed_ < restAfter);
+    if (k <= 0) return;
 
     float wantedAngle = heading(t->rotation());
     if (maxSwing > 0)
@@ -62,7 +68,8 @@ void CamFollow::lateUpdate() {
         const float most = maxTurnSpeed * dt;
         angle = heading_ + mathf::clamp(mathf::deltaAngle(heading_, angle), -most, most);
     }
-    heading_ = angle;
+    heading_ += mathf::deltaAngle(heading_, angle) * k;
+    angle = heading_;
     const float h = mathf::lerp(self.position().y, wantedHeight, heightDamping * dt);
     const float d = blendTime > 0 ? startDistance_ + (distance - startDistance_) * smoothstep(followed_ / blendTime)
                                   : distance;
@@ -74,8 +81,10 @@ void CamFollow::lateUpdate() {
         const float past = dot(pos - wall->position(), n) + stayBeforeMargin;
         if (past > 0) pos -= n * past;
     }
+    const Vec3 from = self.position();
+    pos = from + (pos - from) * k;
     self.setPosition(pos);
-    if (maxTurnSpeed <= 0) {
+    if (maxTurnSpeed <= 0 && k >= 1) {
         self.lookAt(t->position());
         return;
     }
@@ -85,7 +94,7 @@ void CamFollow::lateUpdate() {
     const Vec3 now = self.forward(), want = to.normalized();
     const Vec3 axis = cross(now, want);
     const float gapDeg = std::atan2(axis.length(), dot(now, want)) * mathf::kRad2Deg;
-    const float turn = std::fmin(gapDeg, maxTurnSpeed * dt);
+    const float turn = std::fmin(gapDeg, maxTurnSpeed > 0 ? maxTurnSpeed * dt : gapDeg) * k;
     const Vec3 look = turn < gapDeg ? Quat::angleAxis(turn, axis) * now : want;
     self.setRotation(Quat::lookRotation(look, Vec3::up()));
 }

@@ -4,7 +4,9 @@
 //
 // The softening fields, all off at 0, keep a hand-over from being a cut: the distance blends in
 // from where the object stood, the heading stays near the one it had, the view turns at a bounded
-// speed, and the object stays on this side of a wall (the backboard), however the target bounces.
+// speed, and the object stays on this side of a wall (the backboard), however the target bounces;
+// and a while after the hand-over the object slows to rest, so what comes next starts from a
+// still view.
 #include <cstdint>
 
 #include "platform/runtime/Component.h"
@@ -30,6 +32,8 @@ public:
     float maxTurnSpeed = 0;     // degrees per scaled second, for the heading and the view
     Ref<SceneObject> stayBefore;  // a wall across the hand-over heading, kept in front
     float stayBeforeMargin = 0;
+    float restAfter = 0;  // scaled seconds after the hand-over at which it starts to slow (0: never)
+    float restTime = 0;   // scaled seconds from then until it stands still
 
 private:
     int32_t followedId_ = 0;  // the target of the last step, to notice a hand-over

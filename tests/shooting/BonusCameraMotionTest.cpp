@@ -1,8 +1,8 @@
 // The bonus camera on the real match scene, played by the built-in player at half skill over
 // several bonus shots per seed, scored and missed: from the release to the level-up the view
 // moves and turns a little each frame (no cut back to the follow distance, no swing round the
-// ring) and stays on the player's side of the backboard; the next level starts from that view
-// and turns to the centre without a jump.
+// ring), stays on the player's side of the backboard and is at rest when the level-up comes;
+// the next level starts from that view and turns to the centre without a jump.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,10 +40,10 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
 
     constexpr int kBonuses = 4;
     int bonuses = 0, followed = 0, levelStarts = 0;
-    float largestMove = 0, largestTurn = 0, largestStartTurn = 0;
+    float largestMove = 0, largestTurn = 0, largestStartTurn = 0, largestAtLevelUp = 0;
     bool inBonus = false;
     int sinceStart = -1;
-    Vec3 lastPos = eye.position(), lastFwd = eye.forward();
+    Vec3 lastPos = eye.position(), lastFwd = eye.forward(), beforeLast = lastPos, beforeFwd = lastFwd;
     int32_t lastLevel = gm.currentlevel;
     for (int f = 0; f < 120 * 60 && levelStarts < kBonuses; ++f) {
         player->beforeFrame(*te);
@@ -59,7 +59,11 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
             largestMove = std::fmax(largestMove, (pos - lastPos).length());
             largestTurn = std::fmax(largestTurn, turnDeg(lastFwd, fwd));
             ASSERT_LT(pos.z, board.position().z - 1) << "the view went round the backboard";
-            if (levelUp.activeSelf()) inBonus = false;
+            if (levelUp.activeSelf()) {
+                inBonus = false;
+                // The frame before the panel came: the view was already still.
+                largestAtLevelUp = std::fmax(largestAtLevelUp, (lastPos - beforeLast).length() + turnDeg(beforeFwd, lastFwd));
+            }
         }
         if (gm.currentlevel != lastLevel) {
             lastLevel = gm.currentlevel;
@@ -67,6 +71,8 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
             sinceStart = 0;
         }
         if (sinceStart >= 0 && sinceStart++ < 120) largestStartTurn = std::fmax(largestStartTurn, turnDeg(lastFwd, fwd));
+        beforeLast = lastPos;
+        beforeFwd = lastFwd;
         lastPos = pos;
         lastFwd = fwd;
     }
@@ -76,6 +82,7 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
     EXPECT_LT(largestMove, 0.5f) << "the view cut from one place to another";
     EXPECT_LT(largestTurn, 3.0f) << "the view whipped round";
     EXPECT_LT(largestStartTurn, 6.0f) << "the next level snapped the view to the centre";
+    EXPECT_LT(largestAtLevelUp, 1e-3f) << "the level-up came while the view still moved";
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BonusCameraMotion, ::testing::Values(1, 2, 3, 4, 5, 6));

@@ -161,6 +161,27 @@ TEST(CamFollow, SoftenedHandOver) {
     EXPECT_NEAR(dot(r.follower->position() - wall.position(), Quat::euler(0, 0, 0) * Vec3::forward()), -1, 1e-4f);
 }
 
+// A while after the hand-over the object slows down and then stands still, however the
+// target goes on moving.
+TEST(CamFollow, ComesToRest) {
+    Rig r;
+    r.follower->setPosition({0, 1, -7});
+    r.follow->target = r.target;
+    r.follow->restAfter = 1;
+    r.follow->restTime = 0.5f;
+    const float dt = 0.1f;
+    Vec3 last = r.follower->position();
+    for (int f = 1; f <= 25; ++f) {
+        r.target->setPosition({0.5f * float(f), 0, 0});
+        r.te.step(1, dt);
+        const float moved = distance(r.follower->position(), last);
+        last = r.follower->position();
+        if (f <= 10) EXPECT_GT(moved, 0.4f) << "frame " << f;  // following
+        if (f == 13) EXPECT_LT(moved, 0.4f) << "slowing";
+        if (f > 15) EXPECT_EQ(moved, 0.0f) << "frame " << f;   // at rest
+    }
+}
+
 TEST(CamFollow, NoTargetOrDestroyedTargetLeavesTheObjectAlone) {
     for (const bool destroyTarget : {false, true}) {
         Rig r;
