@@ -309,39 +309,56 @@ def score_popup():
     return obj("ScorePopup", c)
 
 
+# The sliding panels stand below the HUD's top bar (its plates reach HUD_BOTTOM canvas units
+# down from the top edge), so the clock and the score stay readable under them in landscape.
+HUD_BOTTOM = EDGE + 230
+PANEL_TOP = HUD_BOTTOM + 16   # canvas units from the top edge to a panel's top
+LANDSCAPE_H = 1080            # the canvas height in landscape, the tighter case
+
+
+def below_hud(height):
+    """The y of a centre-anchored panel of this height whose top lies at PANEL_TOP in landscape."""
+    return LANDSCAPE_H / 2 - PANEL_TOP - height / 2
+
+
 def bonus_panel():
-    return obj("BonusShotPanel", rect((0.5, 0.5), (0, 260), (960, 300)), active=False, children=[
-        image("BonusBox", (0.5, 0.5), (0, 0), (960, 300), PANEL, radius=RADIUS, shadow=40),
-        text("BonusTitle", "BONUS SHOT!", (0.5, 0.5), (0, 45), (900, 140), font=120, color=COOL, face="display",
+    w, h = 900, 240
+    return obj("BonusShotPanel", rect((0.5, 0.5), (0, below_hud(h)), (w, h)), active=False, children=[
+        image("BonusBox", (0.5, 0.5), (0, 0), (w, h), PANEL, radius=RADIUS, shadow=40),
+        text("BonusTitle", "BONUS SHOT!", (0.5, 0.5), (0, 35), (860, 120), font=104, color=COOL, face="display",
              outline=0),
-        text("BonusHint", "One fire ball for 10 points", (0.5, 0.5), (0, -75), (900, 70), font=46, outline=0),
+        text("BonusHint", "One fire ball for 10 points", (0.5, 0.5), (0, -70), (860, 60), font=42, outline=0),
     ])
 
 
 # --- end-of-level panels: the title at the top, the level's figures in the middle (left free
 # for the counters), the buttons side by side at the bottom.
-def end_dim(name):
-    """The dim of an end panel takes the presses that miss the panel's buttons, so nothing it
-    covers can be pressed."""
-    o = image(name, (0.5, 0.5), (0, 0), (4000, 4000), DIM)
-    o["components"]["Image"]["raycastTarget"] = True
-    return o
+END_BOX = (920, 680)
+
+
+def end_dim(name, panel):
+    """The dim of an end panel stays put and fades in while its panel slides; while the panel is
+    up it takes the presses that miss the panel's buttons, so nothing it covers can be pressed."""
+    return image(name, (0.5, 0.5), (0, 0), (4000, 4000), DIM,
+                 extra={"CanvasGroup": {"alpha": 0}, "PanelDim": {"panel": panel, "fadeSeconds": 0.3}})
 
 
 def end_panel(name, title, title_color, action, action_label, component, method, action_component):
-    box_w, box_h = 920, 800
-    buttons_y = -box_h / 2 + 130
-    return obj(name, rect((0.5, 0.5), (0, 0), (1080, 1080)), active=False, children=[
-        end_dim(name.replace("Panel", "Dim")),
+    """The dim, then the panel: the title at the top, the level's figures in the middle (left
+    free for the counters), the buttons side by side at the bottom."""
+    box_w, box_h = END_BOX
+    buttons_y = -box_h / 2 + 100
+    return [end_dim(name.replace("Panel", "Dim"), name), obj(name, rect((0.5, 0.5), (0, below_hud(box_h)), (1080, box_h)),
+                                                          active=False, children=[
         image(name.replace("Panel", "Box"), (0.5, 0.5), (0, 0), (box_w, box_h), PANEL, radius=RADIUS, shadow=48),
-        text(name.replace("Panel", "Title"), title, (0.5, 0.5), (0, box_h / 2 - 120), (880, 170), font=150,
+        text(name.replace("Panel", "Title"), title, (0.5, 0.5), (0, box_h / 2 - 88), (880, 130), font=124,
              color=title_color, face="display", outline=0),
-        button(action, action_label, (0.5, 0.5), (-205, buttons_y), (380, 160), action, component, method,
+        button(action, action_label, (0.5, 0.5), (-205, buttons_y), (380, 150), action, component, method,
                extra=action_component, font=72),
-        button(name.replace("Panel", "MenuButton"), "MENU", (0.5, 0.5), (205, buttons_y), (380, 160),
+        button(name.replace("Panel", "MenuButton"), "MENU", (0.5, 0.5), (205, buttons_y), (380, 150),
                name.replace("Panel", "MenuButton"), "MenuButton", "gotomenu", extra={"MenuButton": {}}, font=72,
                color=[0.20, 0.26, 0.44, 1], text_color=WHITE),
-    ])
+    ])]
 
 
 def game_scene():
@@ -383,8 +400,15 @@ def game_scene():
         obj("ShotPoint", {}, position=fake_local),
     ])
     # The bonus camera trails far enough behind the ball that the ring stays in view below it
-    # while the ball climbs, and the ball while it drops beyond the ring.
-    shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3}},
+    # while the ball climbs, and the ball while it drops beyond the ring. It pulls back to that
+    # distance over half a (slowed) second from where the player stood, and however the ball
+    # spins off the rim it turns no more than 20 degrees round, at a bounded speed, and stays
+    # short of the backboard. It comes to rest 2.4 s after the release, before the level-up at
+    # 2.5 s, so the level-up panel and the next level start from a still view.
+    shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3,
+                                            "blendTime": 0.5, "maxSwing": 20, "maxTurnSpeed": 90,
+                                            "stayBefore": "Backboard", "stayBeforeMargin": 2,
+                                            "restAfter": 1.6, "restTime": 0.8}},
                   position=start, rotation=(looking_up(start, centre), facing(start, centre), 0),
                   children=[shooter_cam])
 
@@ -411,11 +435,11 @@ def game_scene():
         **sound_source(),
     })
 
-    hud = hud_top_bar() + [combo_badge(), score_popup(), bonus_panel(),
-                           end_panel("LevelUpPanel", "LEVEL UP!", GOLD, "NextButton", "NEXT", "NextButton",
-                                     "startnext", {"NextButton": {}}),
-                           end_panel("GameOverPanel", "GAME OVER", HOT, "RetryButton", "RETRY",
-                                     "RetryButtonEvents", "playgame", {"RetryButtonEvents": {}})] + options_panel()
+    hud = hud_top_bar() + [combo_badge(), score_popup(), bonus_panel()] + \
+        end_panel("LevelUpPanel", "LEVEL UP!", GOLD, "NextButton", "NEXT", "NextButton", "startnext",
+                  {"NextButton": {}}) + \
+        end_panel("GameOverPanel", "GAME OVER", HOT, "RetryButton", "RETRY", "RetryButtonEvents", "playgame",
+                  {"RetryButtonEvents": {}}) + options_panel()
     canvas = obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud)
 
     objects = court_dressing(True) + [
@@ -547,22 +571,29 @@ def juice_menu(hud):
 
 
 def juice_panels(hud):
-    """Each end-of-level panel shows the level's score counting up, its target, and a blinking new best."""
+    """Each end-of-level panel shows the level's score counting up and the level's own target,
+    the match score and the best score under them (the HUD's target is the match's), and a
+    blinking new best."""
     for panel, prefix in (("GameOverPanel", "GameOver"), ("LevelUpPanel", "LevelUp")):
         find_named(hud, panel)[0]["children"] += [
-            text(prefix + "Score", "0", (0.5, 0.5), (0, 30), (600, 120), font=110, outline=0),
-            text(prefix + "Target", "Target 0", (0.5, 0.5), (0, -90), (600, 60), font=44, color=ACCENT, outline=0),
-            obj(prefix + "NewBest", {**rect((0.5, 0.5), (0, 140), (800, 70)),
-                                     "Text": {"text": "NEW BEST!", "fontSize": 60, "color": GOLD, "alignment": 1,
+            obj(prefix + "NewBest", {**rect((0.5, 0.5), (0, 148), (800, 60)),
+                                     "Text": {"text": "NEW BEST!", "fontSize": 54, "color": GOLD, "alignment": 1,
                                               "font": "display"},
                                      "CanvasGroup": {"alpha": 1}}, active=False),
+            text(prefix + "Score", "0", (0.5, 0.5), (0, 62), (600, 110), font=100, outline=0),
+            text(prefix + "Target", "Level target 0", (0.5, 0.5), (0, -16), (700, 56), font=42, color=ACCENT,
+                 outline=0),
+            text(prefix + "Total", "Score 0", (0.5, 0.5), (-190, -80), (360, 56), font=42, outline=0),
+            text(prefix + "Best", "Best 0", (0.5, 0.5), (190, -80), (360, 56), font=42, color=GOLD, outline=0),
         ]
     tally = obj("LevelTally", {"LevelTally": {
         "game": "GameManager",
         "gameoverPanel": "GameOverPanel", "gameoverScore": "GameOverScore", "gameoverTarget": "GameOverTarget",
         "gameoverBest": "GameOverNewBest",
+        "gameoverTotal": "GameOverTotal", "gameoverBestScore": "GameOverBest",
         "levelupPanel": "LevelUpPanel", "levelupScore": "LevelUpScore", "levelupTarget": "LevelUpTarget",
-        "levelupBest": "LevelUpNewBest", "countSeconds": 1.2}})
+        "levelupBest": "LevelUpNewBest", "levelupTotal": "LevelUpTotal", "levelupBestScore": "LevelUpBest",
+        "countSeconds": 1.2}})
     return [juice_object(), tally]
 
 

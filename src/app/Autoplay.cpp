@@ -250,7 +250,8 @@ private:
         p.shotPoint = shooter.shotPoint ? shooter.shotPoint->position() : p.spawn;
         p.view.position = camera.object().position();
         p.view.rotation = camera.object().rotation();
-        p.view.tanHalfFov = std::tan(camera.fieldOfView * mathf::kDeg2Rad * 0.5f);
+        // The angle drawn on this screen, which a narrow screen opens up.
+        p.view.tanHalfFov = std::tan(camera.verticalFieldOfView() * mathf::kDeg2Rad * 0.5f);
         p.view.screen = e.screenSize();
         p.view.depth = 12;
         p.ring.samples = predictRing(e);

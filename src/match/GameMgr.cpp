@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "court/AutoMoveAndRotate.h"
@@ -154,11 +155,30 @@ void GameMgr::lateUpdate() {
 
 void GameMgr::switchPoint() {
     canswitchpoint = false;
-    // Faces the centre from where it stands before this frame's move.
-    shooter->lookAt(centerobject->position(), Vec3::up());
     const float t = mathf::clamp01(engine().time().smoothDeltaTime() * lerpTime);
+    // Faces the centre from where it stands before this frame's move.
+    if (settleView_) turnTowardsCentre(t);
+    else shooter->lookAt(centerobject->position(), Vec3::up());
     const Vec3 from = shooter->position();
-    shooter->setPosition(from + (points[pointindex]->position() - from) * t);
+    const SceneObject& to = bonusPreparing_ ? *points.back() : *points[pointindex];
+    shooter->setPosition(from + (to.position() - from) * t);
+}
+
+void GameMgr::turnTowardsCentre(float t) {
+    const Vec3 want = centerobject->position() - shooter->position();
+    if (want.lengthSquared() < 1e-12f) return;
+    const Vec3 now = shooter->forward();
+    const Vec3 to = want.normalized();
+    const Vec3 axis = cross(now, to);
+    const float gapDeg = std::atan2(axis.length(), dot(now, to)) * mathf::kRad2Deg;
+    // The same share of the gap as the glide covers of its way; the view is turned about the
+    // vertical and tilted, never rolled.
+    if (gapDeg < 0.01f) {
+        settleView_ = false;
+        shooter->lookAt(centerobject->position(), Vec3::up());
+        return;
+    }
+    shooter->setRotation(Quat::lookRotation(Quat::angleAxis(gapDeg * t, axis) * now, Vec3::up()));
 }
 
 void GameMgr::addScore() {
@@ -238,6 +258,7 @@ void GameMgr::PlaylastBounsShot() {
     iswitching = true;
     canswitchpoint = true;
     pointindex = static_cast<int32_t>(points.size()) - 1;
+    bonusPreparing_ = true;
     hidefakeball = true;
     shooterScript().hideFakeBasketBall();
     play(bounsSound);
@@ -253,7 +274,8 @@ void GameMgr::slideIn(SceneObject& panel) {
     const Vec3 p = panel.position();
     panel.translate(Vec3{-1920, 0, 0}, Space::Self);
     panel.setActive(true);
-    tween::moveTo(panel, {.position = p, .easetype = EaseType::EaseOutExpo, .time = 1.5f});
+    // Real time: a panel due while the pause screen is open is in place under it on Resume.
+    tween::moveTo(panel, {.position = p, .easetype = EaseType::EaseOutExpo, .time = 1.5f, .ignoretimescale = true});
 }
 
 Sequence GameMgr::PrepareGameoverAD() {
@@ -265,6 +287,7 @@ Sequence GameMgr::PrepareLastShot() {
     slideIn(*bounsshotPanel);
     co_await WaitSeconds{kBonusAnnounceSeconds};
     bounsshotPanel->setActive(false);
+    bonusPreparing_ = false;
     hidefakeball = false;
     islastshot = true;
     shooterScript().showFakeBasketBall();
@@ -301,6 +324,7 @@ void GameMgr::StartNextLevel() {
     iswitching = true;
     canswitchpoint = true;
     islastshot = false;
+    settleView_ = true;
     ++currentlevel;
     // Faster, more complex patterns every two levels; taken before the level is held below.
     goalholderscript->StartMove(currentlevel > 21 ? 11 : currentlevel / 2);

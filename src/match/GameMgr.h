@@ -86,6 +86,7 @@ public:
 private:
     void scoreStep(int32_t points);
     void choosePoint();
+    void turnTowardsCentre(float t);
     void endOfLevel();
     void PlaylastBounsShot();
     void Gameover();
@@ -102,6 +103,12 @@ private:
         Vec2 anchored;
     };
     std::vector<PanelHome> panelHomes;
+    // Set at a level start, where the bonus shot's camera has left the view on its ball: the
+    // glide then turns the view to the centre over its steps instead of at once.
+    bool settleView_ = false;
+    // From the bonus announcement to the bonus shot the glide heads for the bonus point, even
+    // when a ball still in flight scores and picks a new point meanwhile.
+    bool bonusPreparing_ = false;
     Shooter& shooterScript() const;
 
     Sequence checkgameover();

@@ -13,10 +13,14 @@ void LevelTally::reflect(TypeBuilder<LevelTally>& b) {
     b.field("gameoverScore", &LevelTally::gameoverScore).required();
     b.field("gameoverTarget", &LevelTally::gameoverTarget).required();
     b.field("gameoverBest", &LevelTally::gameoverBest).required();
+    b.field("gameoverTotal", &LevelTally::gameoverTotal);
+    b.field("gameoverBestScore", &LevelTally::gameoverBestScore);
     b.field("levelupPanel", &LevelTally::levelupPanel).required();
     b.field("levelupScore", &LevelTally::levelupScore).required();
     b.field("levelupTarget", &LevelTally::levelupTarget).required();
     b.field("levelupBest", &LevelTally::levelupBest).required();
+    b.field("levelupTotal", &LevelTally::levelupTotal);
+    b.field("levelupBestScore", &LevelTally::levelupBestScore);
     b.field("countSeconds", &LevelTally::countSeconds);
 }
 
@@ -27,10 +31,10 @@ void LevelTally::start() {
 
 void LevelTally::update() {
     const bool over = gameoverPanel->activeSelf();
-    if (over && !gameoverShown_) show(*gameoverScore, *gameoverTarget, *gameoverBest);
+    if (over && !gameoverShown_) show(*gameoverScore, *gameoverTarget, *gameoverBest, gameoverTotal.get(), gameoverBestScore.get());
     gameoverShown_ = over;
     const bool up = levelupPanel->activeSelf();
-    if (up && !levelupShown_) show(*levelupScore, *levelupTarget, *levelupBest);
+    if (up && !levelupShown_) show(*levelupScore, *levelupTarget, *levelupBest, levelupTotal.get(), levelupBestScore.get());
     // The level-up panel goes when the next level starts: that level counts from here.
     if (!up && levelupShown_) {
         levelStartScore_ = game->score;
@@ -39,10 +43,12 @@ void LevelTally::update() {
     levelupShown_ = up;
 }
 
-void LevelTally::show(Text& score, Text& target, CanvasGroup& newBest) {
+void LevelTally::show(Text& score, Text& target, CanvasGroup& newBest, Text* total, Text* bestScore) {
     const int32_t scored = game->score - levelStartScore_;
     const int32_t levelTarget = game->targetscore[static_cast<size_t>(game->currentlevel)] - levelStartScore_;
-    target.setText("Target " + std::to_string(levelTarget));
+    target.setText("Level target " + std::to_string(levelTarget));
+    if (total) total->setText("Score " + std::to_string(game->score));
+    if (bestScore) bestScore->setText("Best " + std::to_string(game->best));
     score.setText("0");
     const bool rose = game->best > levelStartBest_;
     newBest.object().setActive(rose);

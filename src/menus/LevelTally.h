@@ -1,7 +1,8 @@
 #pragma once
 // When the game-over or the level-up panel slides in, it shows the level's own score counting
-// up to what was scored in the level, the level's target, and "new best" blinking when the
-// best score rose during the level. Sits on an object that stays active, since the panels
+// up to what was scored in the level, the level's own target (the HUD's target is the match's,
+// which counts the levels before), the match score and the best score, and "new best"
+// blinking when the best score rose during the level. Sits on an object that stays active, since the panels
 // start inactive and the level's start has to be noted while they are hidden.
 #include "platform/runtime/Component.h"
 #include "platform/scenes/Registry.h"
@@ -23,13 +24,15 @@ public:
     Ref<SceneObject> gameoverPanel;
     Ref<Text> gameoverScore, gameoverTarget;
     Ref<CanvasGroup> gameoverBest;
+    Ref<Text> gameoverTotal, gameoverBestScore;  // the match score and the best, optional
     Ref<SceneObject> levelupPanel;
     Ref<Text> levelupScore, levelupTarget;
     Ref<CanvasGroup> levelupBest;
+    Ref<Text> levelupTotal, levelupBestScore;
     float countSeconds = 1.2f;
 
 private:
-    void show(Text& score, Text& target, CanvasGroup& newBest);
+    void show(Text& score, Text& target, CanvasGroup& newBest, Text* total, Text* bestScore);
     bool gameoverShown_ = false, levelupShown_ = false;
     int32_t levelStartScore_ = 0;
     int32_t levelStartBest_ = 0;

@@ -3,6 +3,7 @@
 #include "menus/LevelTally.h"
 #include "menus/NextButton.h"
 #include "menus/NextButton1.h"
+#include "menus/PanelDim.h"
 #include "menus/Play.h"
 #include "menus/RetryButtonEvents.h"
 #include "menus/PulseTagline.h"
@@ -22,5 +23,6 @@ void registerMenusComponents(ComponentRegistry& r) {
     r.add<CountBest>("CountBest");
     r.add<PulseTagline>("PulseTagline");
     r.add<LevelTally>("LevelTally");
+    r.add<PanelDim>("PanelDim");
 }
 }  // namespace swish

@@ -1,6 +1,14 @@
 #pragma once
 // Trails a target from behind and above: eases towards the target's heading (its turn about
 // the vertical, whatever its spin) and height and keeps looking at it. Idle without a target (normal play, where the glide moves this object).
+//
+// The softening fields, all off at 0, keep a hand-over from being a cut: the distance blends in
+// from where the object stood, the heading stays near the one it had, the view turns at a bounded
+// speed, and the object stays on this side of a wall (the backboard), however the target bounces;
+// and a while after the hand-over the object slows to rest, so what comes next starts from a
+// still view.
+#include <cstdint>
+
 #include "platform/runtime/Component.h"
 #include "platform/scenes/Registry.h"
 
@@ -19,6 +27,17 @@ public:
     float height = 5;           // above the target
     float heightDamping = 2;    // per second
     float rotationDamping = 3;  // per second
+    float blendTime = 0;        // scaled seconds from the hand-over distance to `distance`
+    float maxSwing = 0;         // degrees the heading may leave the hand-over heading
+    float maxTurnSpeed = 0;     // degrees per scaled second, for the heading and the view
+    Ref<SceneObject> stayBefore;  // a wall across the hand-over heading, kept in front
+    float stayBeforeMargin = 0;
+    float restAfter = 0;  // scaled seconds after the hand-over at which it starts to slow (0: never)
+    float restTime = 0;   // scaled seconds from then until it stands still
+
+private:
+    int32_t followedId_ = 0;  // the target of the last step, to notice a hand-over
+    float startHeading_ = 0, heading_ = 0, startDistance_ = 0, followed_ = 0;
 };
 
 }  // namespace swish

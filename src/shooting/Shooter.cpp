@@ -31,6 +31,8 @@ void Shooter::start() {
 }
 
 void Shooter::update() {
+    // The pause screen stops the game at time scale 0; Escape opens it in this frame or the last.
+    if (engine().time().timeScale() == 0) cancelSwipe();
     switch (state_) {
         case ShotState::Prepare:
             ChargeBall();
@@ -39,6 +41,16 @@ void Shooter::update() {
         case ShotState::Ready: CheckTrigger(); break;
         case ShotState::DirectionAndPower: CheckShot(); break;
     }
+}
+
+void Shooter::onApplicationPause(bool paused) {
+    if (paused) cancelSwipe();
+}
+
+void Shooter::cancelSwipe() {
+    touchPos.x = -1;
+    // After a shot the state waits out its second with the resting ball hidden: that is no swipe.
+    if (state_ == ShotState::DirectionAndPower && FakeBasketBall->activeInHierarchy()) state_ = ShotState::Ready;
 }
 
 void Shooter::hideFakeBasketBall() { FakeBasketBall->setActive(false); }

@@ -24,6 +24,7 @@ public:
 
     void start() override;
     void update() override;
+    void onApplicationPause(bool paused) override;
 
     // The resting ball: hidden keeps the state; shown makes the controller Ready.
     void hideFakeBasketBall();
@@ -41,6 +42,8 @@ public:
     Ref<SceneObject> shotPoint;
 
 private:
+    // A pause drops the gesture under way: a release after it throws nothing.
+    void cancelSwipe();
     void ChargeBall();
     void CheckTrigger();
     void CheckShot();

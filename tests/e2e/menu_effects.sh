@@ -54,7 +54,7 @@ for line in open(sys.argv[1]):
 tally=$(texts LevelUpScore "$tmp/game.jsonl")
 [ "$(echo "$tally" | tail -1)" = "$scored" ] || fail "the panel counted to '$(echo "$tally" | tail -1)', not $scored"
 [ "$(echo "$tally" | wc -l)" -ge 2 ] || fail "the panel's score did not count up: $tally"
-[ "$(texts LevelUpTarget "$tmp/game.jsonl" | tail -1)" = "Target 3" ] || fail "the panel's target is not 3"
+[ "$(texts LevelUpTarget "$tmp/game.jsonl" | tail -1)" = "Level target 3" ] || fail "the panel's target is not 3"
 # A fresh store: any score is a new best, announced by the blinking notice.
 
 
@@ -64,7 +64,7 @@ tally=$(texts LevelUpScore "$tmp/game.jsonl")
     --set 'GameManager/GameMgr.targetscore=[9,14,18,22,26,30,36,42,48,56]' \
     --trace "$tmp/lost.jsonl" 2>"$tmp/lost.err" || { fail "lost run failed"; cat "$tmp/lost.err"; }
 grep -q '"obj":"GameOverPanel","on":true' "$tmp/lost.jsonl" || fail "the game-over panel never showed"
-[ "$(texts GameOverTarget "$tmp/lost.jsonl" | tail -1)" = "Target 9" ] || fail "the game-over target is not 9"
+[ "$(texts GameOverTarget "$tmp/lost.jsonl" | tail -1)" = "Level target 9" ] || fail "the game-over target is not 9"
 [ -z "$(texts GameOverScore "$tmp/lost.jsonl")" ] || fail "a score was counted on a level without goals"
 grep -q '"obj":"GameOverNewBest","on":true' "$tmp/lost.jsonl" && fail "a new best was announced without one"
 

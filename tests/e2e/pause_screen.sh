@@ -65,6 +65,36 @@ play resume "60 key escape
 grep -q '"ev":"active".*"obj":"OptionsPanel","on":false' "$tmp/resume.jsonl" || fail "resume: the pause screen did not close"
 grep -q '"ev":"spawn"' "$tmp/resume.jsonl" && fail "resume: the click on Resume was taken as a press on the ball"
 
+# A pause drops the swipe under way: the release after it throws nothing, whether it comes while
+# paused or after Resume, and whether Escape or the window losing the focus paused the game.
+# The same swipe without a pause throws (the check can fail).
+swipe="30 down $ball_x 160
+31 move $ball_x 200"
+play swipe_plain "$swipe
+60 up 100 700
+120 quit"
+grep -q '"ev":"spawn".*"tag":"BasketBall"' "$tmp/swipe_plain.jsonl" || fail "swipe: the swipe without a pause threw nothing"
+for case in "escape|35 key escape|60 up 100 700" \
+    "escape_resume|35 key escape|50 click CloseButton|60 up 100 700" \
+    "focus|35 pause|60 up 100 700|70 resume" \
+    "focus_resume|35 pause|40 resume|45 click CloseButton|60 up 100 700"; do
+    IFS='|' read -r name rest <<<"$case"
+    play "swipe_$name" "$swipe
+${rest//|/$'\n'}
+200 quit"
+    grep '"ev":"spawn".*"tag":"BasketBall"' "$tmp/swipe_$name.jsonl" >"$tmp/swipe_$name.spawned" &&
+        fail "swipe $name: a ball was thrown by a swipe the pause had cancelled:" && cat "$tmp/swipe_$name.spawned"
+done
+# After the pause the next swipe throws as usual.
+play swipe_again "$swipe
+35 key escape
+50 click CloseButton
+90 down $ball_x 160
+91 move $ball_x 200
+100 up $ball_x 420
+160 quit"
+grep -q '"ev":"spawn".*"tag":"BasketBall"' "$tmp/swipe_again.jsonl" || fail "swipe: no throw after the pause was closed"
+
 if [[ $fails -ne 0 ]]; then
     echo "$fails check(s) failed"
     exit 1

@@ -175,6 +175,8 @@ TEST(EndOfLevel, GoalDuringTheAnnouncementIsOrdinary) {
     EXPECT_LT(m.gm->pointindex, 5);
     m.step(150);
     EXPECT_TRUE(m.gm->islastshot);
+    // The shooter kept gliding to the bonus point: the bonus shot is taken from there.
+    expectNear(m.shooterObj->position(), m.pointObjs.back()->position(), 1e-3f);
     m.gm->addScore();  // the bonus ball
     EXPECT_EQ(m.gm->score, 16);
 }

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "match/MatchScene.h"
+#include "platform/math/Mathf.h"
 #include "platform/ui/RectTransform.h"
 
 namespace swish::test {
@@ -25,6 +29,39 @@ TEST(LevelProgression, PatternOfTheNewLevel) {
         EXPECT_EQ(m.gm->currentlevel, c.newLevel);
         EXPECT_EQ(m.holder->type, c.pattern) << "new level " << c.newLevel;
         EXPECT_EQ(m.holder->starting, c.pattern != 0) << "new level " << c.newLevel;
+    }
+}
+
+float turnDeg(const Quat& a, const Quat& b) { return Quat::angle(a, b); }
+
+// The bonus camera leaves the view wherever it followed the ball. The next level's glide turns it
+// to the centre from there, a share of the gap per frame, never in one frame, and without roll;
+// once it faces the centre the glide turns it exactly as before.
+TEST(LevelProgression, NextLevelTurnsTheViewFromWhereItIs) {
+    const float offsets[] = {25, 90, -150};  // degrees of yaw away from the centre
+    for (float off : offsets) {
+        SCOPED_TRACE(testing::Message() << "off by " << off);
+        MatchScene m;
+        m.step();
+        SceneObject& s = *m.shooterObj;
+        s.setPosition({2, 0.5f, -9});
+        s.lookAt(m.center->position());
+        s.setRotation(Quat::euler(0, off, 0) * s.rotation());
+        m.gm->StartNextLevel();
+        float largest = 0;
+        Quat last = s.rotation();
+        for (int f = 0; f < 120; ++f) {
+            m.step();
+            largest = std::max(largest, turnDeg(last, s.rotation()));
+            last = s.rotation();
+            EXPECT_NEAR(s.right().y, 0, 1e-4f) << "the view rolled, frame " << f;
+        }
+        const float gap = std::fabs(off);
+        EXPECT_LT(largest, gap / 8) << "the view swung round too fast";
+        EXPECT_GT(largest, gap / 20);
+        // Settled: facing the centre exactly, as the glide's look leaves it.
+        const Vec3 to = (m.center->position() - s.position()).normalized();
+        EXPECT_LT(std::atan2(cross(s.forward(), to).length(), dot(s.forward(), to)) * mathf::kRad2Deg, 0.05f);
     }
 }
 

@@ -114,6 +114,74 @@ TEST(CamFollow, EasesOnScaledTime) {
     EXPECT_NEAR(r.follower->position().y, 5 * 0.25f, 1e-4f);
 }
 
+// The softened hand-over: the distance blends in from where the object stood, the heading stays
+// within the swing of the hand-over heading and turns, like the view, at a bounded speed, and a
+// target past the wall does not pull the object past it.
+TEST(CamFollow, SoftenedHandOver) {
+    Rig r;
+    r.target->setPosition({0, 1, 2});
+    r.follower->setPosition({0, 1, 0});
+    r.follower->setRotation(Quat::identity());
+    CamFollow& c = *r.follow;
+    c.distance = 7;
+    c.height = 1;
+    c.blendTime = 0.5f;
+    c.maxSwing = 20;
+    c.maxTurnSpeed = 90;
+    SceneObject& wall = r.te->scene().create("Wall");
+    wall.setPosition({0, 0, 6});
+    c.stayBefore = &wall;
+    c.stayBeforeMargin = 1;
+    c.target = r.target;
+    const float dt = 1.0f / 60;
+    float lastHeading = 0;
+    Vec3 lastFwd = r.follower->forward();
+    for (int f = 1; f <= 90; ++f) {
+        r.target->setRotation(Quat::euler(0, 170.0f * float(f) / 90, 0));  // spun round by the rim
+        r.te.step(1, dt);
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        const Vec3 t = r.target->position(), p = r.follower->position();
+        const float d = std::hypot(t.x - p.x, t.z - p.z);
+        if (f == 1) EXPECT_LT(d, 2.1f) << "cut to the follow distance";
+        if (f >= 30) EXPECT_NEAR(d, 7, 1e-3f);
+        const float h = headingOf(*r.follower, *r.target);
+        const float signedH = h > 180 ? h - 360 : h;
+        EXPECT_LE(std::fabs(signedH), 20 + 1e-3f);
+        EXPECT_LE(std::fabs(signedH - lastHeading), 90 * dt + 1e-3f);
+        lastHeading = signedH;
+        const Vec3 fwd = r.follower->forward();
+        EXPECT_LE(std::acos(std::fmin(1.0f, dot(fwd, lastFwd))) * mathf::kRad2Deg, 90 * dt + 0.05f);
+        EXPECT_NEAR(r.follower->right().y, 0, 1e-4f) << "rolled";
+        lastFwd = fwd;
+    }
+    EXPECT_GT(lastHeading, 18);  // held at the swing, not turned round with the target
+    // The target rolls on past the wall: the object stops short of it.
+    r.target->setPosition({0, 1, 12});
+    r.te.step(1, dt);
+    EXPECT_NEAR(dot(r.follower->position() - wall.position(), Quat::euler(0, 0, 0) * Vec3::forward()), -1, 1e-4f);
+}
+
+// A while after the hand-over the object slows down and then stands still, however the
+// target goes on moving.
+TEST(CamFollow, ComesToRest) {
+    Rig r;
+    r.follower->setPosition({0, 1, -7});
+    r.follow->target = r.target;
+    r.follow->restAfter = 1;
+    r.follow->restTime = 0.5f;
+    const float dt = 0.1f;
+    Vec3 last = r.follower->position();
+    for (int f = 1; f <= 25; ++f) {
+        r.target->setPosition({0.5f * float(f), 0, 0});
+        r.te.step(1, dt);
+        const float moved = distance(r.follower->position(), last);
+        last = r.follower->position();
+        if (f <= 10) EXPECT_GT(moved, 0.4f) << "frame " << f;  // following
+        if (f == 13) EXPECT_LT(moved, 0.4f) << "slowing";
+        if (f > 15) EXPECT_EQ(moved, 0.0f) << "frame " << f;   // at rest
+    }
+}
+
 TEST(CamFollow, NoTargetOrDestroyedTargetLeavesTheObjectAlone) {
     for (const bool destroyTarget : {false, true}) {
         Rig r;

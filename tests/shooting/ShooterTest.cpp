@@ -128,6 +128,53 @@ TEST(Shooter, PressWithoutMovementLaunchesNothing) {
     EXPECT_EQ(m.shooter->state(), ShotState::DirectionAndPower);
 }
 
+// A pause (the application in the background, or the pause screen at time scale 0) drops a
+// press on the ball and a swipe under way; the resting ball stays up for the next one.
+TEST(Shooter, PauseCancelsTheGestureUnderWay) {
+    struct Case {
+        const char* name;
+        bool moved;  // the swipe had begun, or only the press was recorded
+        bool screen; // the pause screen rather than the application pause
+    };
+    const Case cases[] = {{"press, background", false, false},
+                          {"swipe, background", true, false},
+                          {"press, pause screen", false, true},
+                          {"swipe, pause screen", true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MatchScene m;
+        m.step(1, kDt);
+        const Vec2 p = m.ballOnScreen();
+        m.te->input().pointerDown(p);
+        m.step(1, kDt);
+        if (c.moved) {
+            m.te->input().pointerMove(p + Vec2{0, 40});
+            m.step(1, kDt);
+            ASSERT_EQ(m.shooter->state(), ShotState::DirectionAndPower);
+        }
+        if (c.screen) {
+            m.engine().time().setTimeScale(0);
+            m.step(3, kDt);
+            m.engine().time().setTimeScale(1);
+        } else {
+            m.te->sendApplicationPause(true);
+            m.step(3, kDt);
+            m.te->sendApplicationPause(false);
+        }
+        m.step(1, kDt);
+        EXPECT_EQ(m.shooter->state(), ShotState::Ready);
+        m.te->input().pointerMove(p + Vec2{0, 120});
+        m.step(2, kDt);
+        m.te->input().pointerUp(m.screenCentre());
+        m.step(1, kDt);
+        EXPECT_TRUE(m.balls("BasketBall").empty());
+        EXPECT_TRUE(m.fake->activeSelf());
+        // The next gesture throws.
+        m.throwBall(8, m.screenCentre(), kDt);
+        EXPECT_EQ(m.balls("BasketBall").size(), 1u);
+    }
+}
+
 // The release in the frame of the first movement is not noticed; the next release anywhere
 // fires, timed from that movement: 10 frames later is a hold of 0.25 s.
 TEST(Shooter, ReleaseInTheFrameOfTheFirstMovementIsNotNoticed) {

@@ -1,0 +1,91 @@
+// The bonus camera on the real match scene, played by the built-in player at half skill over
+// several bonus shots per seed, scored and missed: from the release to the level-up the view
+// moves and turns a little each frame (no cut back to the follow distance, no swing round the
+// ring), stays on the player's side of the backboard and is at rest when the level-up comes;
+// the next level starts from that view and turns to the centre without a jump.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "app/Autoplay.h"
+#include "game/Sounds.h"
+#include "match/GameMgr.h"
+#include "platform/math/Mathf.h"
+#include "platform/scenes/SceneManager.h"
+#include "support/TestEngine.h"
+
+namespace swish::test {
+namespace {
+
+float turnDeg(Vec3 a, Vec3 b) { return std::atan2(cross(a, b).length(), dot(a, b)) * mathf::kRad2Deg; }
+
+class BonusCameraMotion : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
+    EngineConfig cfg = TestEngine::quietConfig();
+    cfg.seed = GetParam();
+    TestEngine te(cfg);
+    addGameSounds(te->audio());
+    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    // Levels of three seconds whose targets are met at once: a bonus shot every few seconds.
+    GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
+    gm.targettime.assign(gm.targettime.size(), 3);
+    gm.targetscore.assign(gm.targetscore.size(), 0);
+    std::unique_ptr<FrameDriver> player = makeAutoplay(0.5f, cfg.seed);
+    const SceneObject& eye = *te->scene().find("ShooterCam");
+    const SceneObject& board = *te->scene().find("Backboard");
+    const SceneObject& levelUp = *te->scene().find("LevelUpPanel");
+
+    constexpr int kBonuses = 4;
+    int bonuses = 0, followed = 0, levelStarts = 0;
+    float largestMove = 0, largestTurn = 0, largestStartTurn = 0, largestAtLevelUp = 0;
+    bool inBonus = false;
+    int sinceStart = -1;
+    Vec3 lastPos = eye.position(), lastFwd = eye.forward(), beforeLast = lastPos, beforeFwd = lastFwd;
+    int32_t lastLevel = gm.currentlevel;
+    for (int f = 0; f < 120 * 60 && levelStarts < kBonuses; ++f) {
+        player->beforeFrame(*te);
+        te->step(1.0f / 60);
+        const Vec3 pos = eye.position(), fwd = eye.forward();
+        if (!inBonus && te->scene().find("FireBall (Clone)") && gm.islastshot && !levelUp.activeSelf()) {
+            inBonus = true;
+            ++bonuses;
+        }
+        if (inBonus) {
+            ++followed;
+            SCOPED_TRACE(testing::Message() << "frame " << f << ", bonus " << bonuses);
+            largestMove = std::fmax(largestMove, (pos - lastPos).length());
+            largestTurn = std::fmax(largestTurn, turnDeg(lastFwd, fwd));
+            ASSERT_LT(pos.z, board.position().z - 1) << "the view went round the backboard";
+            if (levelUp.activeSelf()) {
+                inBonus = false;
+                // The frame before the panel came: the view was already still.
+                largestAtLevelUp = std::fmax(largestAtLevelUp, (lastPos - beforeLast).length() + turnDeg(beforeFwd, lastFwd));
+            }
+        }
+        if (gm.currentlevel != lastLevel) {
+            lastLevel = gm.currentlevel;
+            ++levelStarts;
+            sinceStart = 0;
+        }
+        if (sinceStart >= 0 && sinceStart++ < 120) largestStartTurn = std::fmax(largestStartTurn, turnDeg(lastFwd, fwd));
+        beforeLast = lastPos;
+        beforeFwd = lastFwd;
+        lastPos = pos;
+        lastFwd = fwd;
+    }
+    ASSERT_EQ(levelStarts, kBonuses);
+    EXPECT_GT(followed, bonuses * 150);  // 3.3 real seconds of flight each
+    // The ball flies at up to 12 units a second, half that in the slow motion.
+    EXPECT_LT(largestMove, 0.5f) << "the view cut from one place to another";
+    EXPECT_LT(largestTurn, 3.0f) << "the view whipped round";
+    EXPECT_LT(largestStartTurn, 6.0f) << "the next level snapped the view to the centre";
+    EXPECT_LT(largestAtLevelUp, 1e-3f) << "the level-up came while the view still moved";
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BonusCameraMotion, ::testing::Values(1, 2, 3, 4, 5, 6));
+
+}  // namespace
+}  // namespace swish::test
