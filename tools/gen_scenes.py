@@ -300,12 +300,13 @@ def combo_badge():
 
 
 def score_popup():
-    """ "+N" rising from the rim on every goal."""
+    """ "+N" rising from above the ring on every goal (the goal's burst sits at the ring's centre)."""
     c = rect((0.5, 0.5), (0, 0), (420, 170))
     c["Text"] = {"text": "", "fontSize": 120, "color": GOLD, "alignment": 1, "font": "display",
                  "outline": 7, "outlineColor": [0.08, 0.03, 0.0, 0.95]}
     c["CanvasGroup"] = {"alpha": 0}
-    c["ScorePopup"] = {"label": "ScorePopup", "group": "ScorePopup", "anchor": "GoalArea"}
+    c["ScorePopup"] = {"label": "ScorePopup", "group": "ScorePopup", "anchor": "StarFx",
+                       "ringRadius": round(RING_R + 0.06, 4)}
     return obj("ScorePopup", c)
 
 
@@ -365,7 +366,8 @@ def game_scene():
             position=(0, GOAL_DROP, 0)),
     ])
     hoop_children.append(goal)
-    hoop = obj("Hoop", {"GoalHoop": {}, "Hoop": {"bouncedSound": "rim"}, **sound_source(spatial=True)},
+    rim_parts = [k["name"] for k in hoop_children if k["name"].startswith("HoopRim")]
+    hoop = obj("Hoop", {"GoalHoop": {"rimParts": rim_parts}, "Hoop": {"bouncedSound": "rim"}, **sound_source(spatial=True)},
                children=hoop_children)
     holder = obj("GoalHolder", {"AutoMoveAndRotate": {"goalhooproot": "Hoop"}}, children=[hoop])
 

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "court/GoalHoop.h"
 #include "game/CameraPunch.h"
 #include "game/ComboPitch.h"
 #include "game/ScorePopup.h"
@@ -14,6 +16,7 @@
 #include "match/GameMgr.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/camera/Camera.h"
+#include "platform/physics/Collision.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
@@ -100,6 +103,83 @@ TEST(Feedback, EachGoalPopsItsPointsRaisesThePitchPunchesCombosAndDucksTheMusic)
     m.goal();
     EXPECT_EQ(label->text(), "+10");
     EXPECT_EQ(cam->fieldOfView, fov);
+}
+
+// The "+N" starts above the ring as the camera sees it and rises from there: no frame of its
+// life puts it over the rim's bars, and it stays over the ring, on a landscape and a portrait
+// screen.
+TEST(Feedback, ThePointsPopUpClearAboveTheRing) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        Match m("game", screen);
+        ASSERT_NE(m.gm, nullptr);
+        auto* popup = m.on<ScorePopup>("ScorePopup");
+        auto* fade = m.on<CanvasGroup>("ScorePopup");
+        auto* rt = m.on<RectTransform>("ScorePopup");
+        Camera* cam = m.on<Camera>("ShooterCam");
+        ASSERT_TRUE(popup && fade && rt && cam);
+        std::vector<const SceneObject*> rim;
+        for (const auto& o : m.te->scene().objects())
+            if (o->name().rfind("HoopRim", 0) == 0) rim.push_back(o.get());
+        ASSERT_EQ(rim.size(), 24u);
+        m.goal();
+        int frames = 0;
+        while (popup->age() >= 0 && fade->alpha > 0.05f) {
+            float top = -1e9f, left = 1e9f, right = -1e9f;
+            for (const SceneObject* bar : rim) {
+                const Vec3 s = cam->worldToScreenPoint(bar->position() + Vec3{0, 0.05f, 0});
+                top = std::max(top, s.y);
+                left = std::min(left, s.x);
+                right = std::max(right, s.x);
+            }
+            const Rect r = rt->screenRect();
+            EXPECT_GT(r.y, top) << "frame " << frames << ": the pop-up's foot is over the rim";
+            EXPECT_GT(r.center().x, left) << frames;
+            EXPECT_LT(r.center().x, right) << frames;
+            EXPECT_LT(r.y + r.height, screen.y) << frames;
+            m.te.step();
+            ++frames;
+        }
+        EXPECT_GT(frames, 20);
+    }
+}
+
+// A hard clang on the rim kicks the camera a little and wobbles the drawn rim; a soft touch
+// does neither.
+TEST(Feedback, AHardRimHitPunchesTheCameraAndWobblesTheRim) {
+    for (float speed : {2.0f, 7.0f}) {
+        SCOPED_TRACE(speed);
+        Match m;
+        auto* hoop = m.on<GoalHoop>("Hoop");
+        auto* cam = m.on<Camera>("ShooterCam");
+        SceneObject* bar = m.te->scene().find("HoopRim12");  // the front, furthest from the board
+        ASSERT_TRUE(hoop && cam && bar);
+        const float fov = cam->fieldOfView;
+        const Vec3 rest = bar->position();
+        SceneObject& ball = m.te->scene().create("Ball");
+        ball.setTag("BasketBall");
+        Collision c;
+        c.other = &ball;
+        c.point = bar->position();
+        c.relativeVelocity = {0, -speed, 0};
+        hoop->onCollisionEnter(c);
+        float narrowest = fov, moved = 0;
+        for (int i = 0; i < 12; ++i) {
+            m.te.step();
+            narrowest = std::min(narrowest, cam->fieldOfView);
+            moved = std::max(moved, (bar->position() - rest).length());
+        }
+        if (speed > hoop->hardHitSpeed) {
+            EXPECT_LT(narrowest, fov - 0.4f);
+            EXPECT_GT(narrowest, fov - 1.2f) << "smaller than a combo's punch";
+            EXPECT_GT(moved, 0.02f);
+        } else {
+            EXPECT_EQ(narrowest, fov);
+            EXPECT_EQ(moved, 0);
+        }
+        m.te.run(1);
+        EXPECT_EQ(cam->fieldOfView, fov);
+    }
 }
 
 TEST(Feedback, ProgressCountsTheLevelsOwnPointsTowardsItsTarget) {
