@@ -310,6 +310,30 @@ def score_popup():
     return obj("ScorePopup", c)
 
 
+def shot_hint():
+    """A hand on the resting ball that presses, swipes up and lets go with the hold that scores,
+    shown until the first goal; and the word after a miss. Drawn under the panels."""
+    hand_c = [1.0, 0.97, 0.92, 1]
+    hand = obj("HintHand", rect((0.5, 0.5), (0, 0), (0, 0)), children=[
+        # The pivot is the fingertip: the finger points up from the palm below it.
+        image("HintPalm", (0.5, 0.5), (16, -205), (172, 165), hand_c, radius=60, shadow=18),
+        image("HintThumb", (0.5, 0.5), (-80, -178), (56, 118), hand_c, radius=28, shadow=14),
+        image("HintFinger", (0.5, 0.5), (-22, -86), (64, 180), hand_c, radius=32, shadow=16),
+        image("HintNail", (0.5, 0.5), (-22, -30), (36, 42), [0.93, 0.80, 0.74, 1], radius=15),
+    ])
+    trail = image("HintTrail", (0.5, 0.5), (0, 0), (30, 0), COOL[:3] + [0.55], radius=15, pivot=(0.5, 0))
+    press = image("HintPress", (0.5, 0.5), (0, 0), (150, 150), COOL[:3] + [0.45], radius=75)
+    hint = obj("ShotHint", {**rect((0.5, 0.5), (0, 0), (0, 0)), "CanvasGroup": {"alpha": 0},
+                            "ShotHint": {"group": "ShotHint", "hand": "HintHand", "press": "HintPress",
+                                         "trail": "HintTrail", "word": "MissWord", "wordGroup": "MissWord",
+                                         "ring": "StarFx", "ringRadius": RING_R}},
+               children=[trail, press, hand])
+    # Above the board, under the clock: clear of the hoop, the ball and the pop-up.
+    word = text("MissWord", "", (0.5, 0.5), (0, 250), (900, 110), font=92, color=WHITE, face="display", outline=7,
+                extra={"CanvasGroup": {"alpha": 0}})
+    return [hint, word]
+
+
 def bonus_panel():
     return obj("BonusShotPanel", rect((0.5, 0.5), (0, 260), (960, 300)), active=False, children=[
         image("BonusBox", (0.5, 0.5), (0, 0), (960, 300), PANEL, radius=RADIUS, shadow=40),
@@ -413,7 +437,7 @@ def game_scene():
         **sound_source(),
     })
 
-    hud = hud_top_bar() + [combo_badge(), score_popup(), bonus_panel(),
+    hud = hud_top_bar() + shot_hint() + [combo_badge(), score_popup(), bonus_panel(),
                            end_panel("LevelUpPanel", "LEVEL UP!", GOLD, "NextButton", "NEXT", "NextButton",
                                      "startnext", {"NextButton": {}}),
                            end_panel("GameOverPanel", "GAME OVER", HOT, "RetryButton", "RETRY",

@@ -7,6 +7,7 @@
 #include "game/ScorePopup.h"
 #include "game/ScoreProgress.h"
 #include "game/ScreenDim.h"
+#include "game/ShotHint.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
@@ -24,5 +25,6 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<ScreenDim>("ScreenDim");
     r.add<MusicDuck>("MusicDuck");
     r.add<ComboPitch>("ComboPitch");
+    r.add<ShotHint>("ShotHint");
 }
 }  // namespace swish
