@@ -240,6 +240,34 @@ def looking_up(p, target):
     return -math.degrees(math.atan2(target[1] - p[1], math.hypot(target[0] - p[0], target[2] - p[2])))
 
 
+def scoreboard():
+    """The arena's hanging scoreboard at the left of the hoop, bobbing gently on its cables: a
+    dark frame, a screen with the hot and cool accent strips, a ball and gold score bars."""
+    pos = (-9, 3, 5)
+    yaw = facing(pos, (RING_C[0], 0, -8))  # its face (local -z) turned towards the shooters
+    frame = [0.10, 0.12, 0.20, 1]
+    screen = [0.02, 0.03, 0.08, 1]
+    front = -0.14
+    parts = [
+        obj("ScoreboardFrame", mesh("cube", frame), scale=(2.8, 1.6, 0.26)),
+        obj("ScoreboardScreen", mesh("cube", screen), position=(0, -0.04, front), scale=(2.5, 1.24, 0.02)),
+        obj("ScoreboardTopStrip", mesh("cube", HOT), position=(0, 0.63, front - 0.005), scale=(2.5, 0.1, 0.02)),
+        obj("ScoreboardBottomStrip", mesh("cube", COOL), position=(0, -0.71, front - 0.005), scale=(2.5, 0.07, 0.02)),
+        obj("ScoreboardBall", mesh("sphere", ORANGE), position=(-0.78, -0.04, front - 0.03), scale=(0.62, 0.62, 0.06)),
+    ]
+    for i, h in enumerate((0.5, 0.8, 0.62)):
+        parts.append(obj(f"ScoreboardBar{i}", mesh("cube", GOLD), position=(0.05 + 0.42 * i, -0.5 + h / 2, front - 0.01),
+                         scale=(0.26, h, 0.02)))
+    for i, x in enumerate((-1.1, 1.1)):
+        parts.append(obj(f"ScoreboardCable{i}", mesh("cylinder", [0.25, 0.27, 0.32, 1]), position=(x, 4.3, 0),
+                         scale=(0.04, 7.4, 0.04)))
+    for p in parts:
+        if p["name"].startswith("ScoreboardCable"):
+            p["components"]["MeshRenderer"]["look"] = "metal"
+    return obj("Scoreboard", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2}},
+               position=pos, rotation=(0, yaw + 180, 0), children=parts)
+
+
 def ball_template(name, tag, color, max_velocity=9.0):
     return obj(name, {
         "RigidBody": {"mass": 0.6, "continuous": True, "angularDrag": 0.05},
@@ -415,9 +443,7 @@ def game_scene():
                   children=[shooter_cam])
 
     points = [obj(f"Point{i}", {"Point": {}}, position=p) for i, p in enumerate(pts)]
-    prop = obj("FloatingBall", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2},
-                                **mesh("sphere", [0.95, 0.35, 0.55, 1])},
-               position=(-9, 3, 5), scale=(1.2, 1.2, 1.2))
+    prop = scoreboard()
     anchor = obj("FloatAnchor", {}, position=(-9, 3.2, 5))
 
     gm = obj("GameManager", {
@@ -482,10 +508,12 @@ def menu_scene():
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
             obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, BOARD_Z),
                 scale=(3.6, 2.3, 0.12))]),
+        # Left of the hoop, near enough the line of sight that a portrait screen's narrower
+        # view still holds it whole.
         obj("MenuBall", {"Float": {"oriobject": "MenuBallAnchor", "Height": 0.4, "Speed": 3},
-                         **mesh("sphere", ORANGE)}, position=(RING_C[0] - 1.6, 2, RING_C[2] - 3.5),
+                         **mesh("sphere", ORANGE)}, position=(RING_C[0] - 0.5, 2.4, RING_C[2] - 3.5),
             scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE)),
-        obj("MenuBallAnchor", {}, position=(RING_C[0] - 1.6, 2.2, RING_C[2] - 3.5)),
+        obj("MenuBallAnchor", {}, position=(RING_C[0] - 0.5, 2.6, RING_C[2] - 3.5)),
         obj("MenuCamera", {"Camera": {"fieldOfView": 60, "minHorizontalFieldOfView": 55,
                                       "background": [0.50, 0.70, 0.92, 1]}},
             position=cam_pos, rotation=(pitch, yaw, 0)),

@@ -313,5 +313,48 @@ TEST(Feedback, MenuKeepsTheHoopInViewAndClearOfTheTitleAndButtons) {
     }
 }
 
+// The menu's bobbing ball stays whole on screen, clear of the edges, the words and buttons,
+// and the hoop's board, all through its bob, on a landscape and a portrait screen.
+TEST(Feedback, MenuBallStaysWholeInViewInBothOrientations) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        Match m("menu", screen);
+        Camera* cam = m.on<Camera>("MenuCamera");
+        SceneObject* ball = m.te->scene().find("MenuBall");
+        SceneObject* board = m.te->scene().find("MenuBackboard");
+        ASSERT_TRUE(cam && ball && board);
+        const float dp = std::min(screen.x, screen.y) / 360;
+        float boardLeft = 1e9f, boardRight = -1e9f, boardBottom = 1e9f, boardTop = -1e9f;
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f}) {
+                const Vec3 s = cam->worldToScreenPoint(board->transformPoint({x, y, -0.5f}));
+                boardLeft = std::min(boardLeft, s.x);
+                boardRight = std::max(boardRight, s.x);
+                boardBottom = std::min(boardBottom, s.y);
+                boardTop = std::max(boardTop, s.y);
+            }
+        for (int i = 0; i < 90; ++i) {  // a few bobs
+            m.te.step(2);
+            const Vec3 c = cam->worldToScreenPoint(ball->position());
+            const float r = cam->worldToScreenPoint(ball->position() + cam->object().up() * (0.5f * ball->lossyScale().y)).y - c.y;
+            ASSERT_GT(c.z, 0);
+            ASSERT_GT(r, 10);
+            EXPECT_GE(c.x - r, 16 * dp) << "cut by the left edge";
+            EXPECT_LE(c.x + r, screen.x - 16 * dp) << "cut by the right edge";
+            EXPECT_GE(c.y - r, 0);
+            EXPECT_LE(c.y + r, screen.y);
+            EXPECT_TRUE(c.x + r < boardLeft || c.x - r > boardRight || c.y + r < boardBottom || c.y - r > boardTop)
+                << "over the board";
+            for (const char* name : {"Title", "Tagline", "PlayButton", "BestCaption", "BestValue", "OptionsButton"}) {
+                const Rect rr = m.te->scene().find(name)->getComponent<RectTransform>()->screenRect();
+                const bool apart = c.x + r < rr.x || c.x - r > rr.x + rr.width || c.y + r < rr.y ||
+                                   c.y - r > rr.y + rr.height;
+                EXPECT_TRUE(apart) << name << " covers the ball";
+            }
+            if (HasFailure()) break;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace swish
