@@ -15,6 +15,7 @@
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/RecordingAudioOutput.h"
 #include "platform/camera/Camera.h"
 #include "platform/physics/Collision.h"
 #include "platform/scenes/SceneManager.h"
@@ -311,6 +312,40 @@ TEST(Feedback, MenuKeepsTheHoopInViewAndClearOfTheTitleAndButtons) {
             }
         }
     }
+}
+
+// Play, Retry and Menu keep the music going: the output hears it start once, never stopped,
+// and its clock runs on through every load.
+TEST(Feedback, TheMusicPlaysOnThroughPlayRetryAndMenu) {
+    test::TestEngine te(onScreen({1280, 720}));
+    auto rec = std::make_unique<RecordingAudioOutput>();
+    RecordingAudioOutput* out = rec.get();
+    addGameSounds(te->audio());
+    te->audio().setOutput(std::move(rec));
+    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+    ASSERT_TRUE(te->scenes().loadNow("menu")) << te->scenes().error();
+    auto clock = [&] { return te->scene().find("Music")->getComponent<AudioSource>()->playbackTime(); };
+    te.run(1);
+    float last = clock();
+    struct Step {
+        const char* button;
+        const char* scene;
+    };
+    for (const Step& s : {Step{"PlayButton", "game"}, Step{"RetryButton", "game"}, Step{"GameOverMenuButton", "menu"}}) {
+        SCOPED_TRACE(s.button);
+        te->scene().find(s.button)->getComponent<Button>()->click();
+        te.run(1.5f);
+        EXPECT_EQ(te->scene().name(), s.scene);
+        EXPECT_GT(clock(), last + 1.0f) << "the music started over";
+        last = clock();
+    }
+    int starts = 0, stops = 0;
+    for (const auto& e : out->events()) {
+        starts += e.kind == RecordingAudioOutput::Event::Kind::Start && e.clip == "music";
+        stops += e.kind == RecordingAudioOutput::Event::Kind::Stop;
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 0);
 }
 
 // The menu's bobbing ball stays whole on screen, clear of the edges, the words and buttons,
