@@ -349,13 +349,13 @@ def shot_hint():
         image("HintFinger", (0.5, 0.5), (-22, -86), (64, 180), hand_c, radius=32, shadow=16),
         image("HintNail", (0.5, 0.5), (-22, -30), (36, 42), [0.93, 0.80, 0.74, 1], radius=15),
     ])
-    trail = image("HintTrail", (0.5, 0.5), (0, 0), (30, 0), COOL[:3] + [0.55], radius=15, pivot=(0.5, 0))
+    trail = [image(f"HintTrail{i}", (0.5, 0.5), (0, 0), (34, 34), COOL[:3] + [0.8], radius=17) for i in range(5)]
     press = image("HintPress", (0.5, 0.5), (0, 0), (150, 150), COOL[:3] + [0.45], radius=75)
     hint = obj("ShotHint", {**rect((0.5, 0.5), (0, 0), (0, 0)), "CanvasGroup": {"alpha": 0},
                             "ShotHint": {"group": "ShotHint", "hand": "HintHand", "press": "HintPress",
-                                         "trail": "HintTrail", "word": "MissWord", "wordGroup": "MissWord",
+                                         "trail": [t["name"] for t in trail], "word": "MissWord", "wordGroup": "MissWord",
                                          "ring": "StarFx", "ringRadius": RING_R}},
-               children=[trail, press, hand])
+               children=trail + [press, hand])
     # Above the board, under the clock: clear of the hoop, the ball and the pop-up.
     word = text("MissWord", "", (0.5, 0.5), (0, 250), (900, 110), font=92, color=WHITE, face="display", outline=7,
                 extra={"CanvasGroup": {"alpha": 0}})

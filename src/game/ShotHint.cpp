@@ -109,14 +109,20 @@ void ShotHint::start() {
 Vec2 ShotHint::pressPoint() const {
     const Camera* cam = Camera::main(engine());
     if (!cam || !fakeBall_) return {0, 0};
-    // A little above the ball's centre, so the hand under the finger stays on screen.
-    const Vec3 p = cam->worldToScreenPoint(fakeBall_->position() + cam->object().up() * 0.08f);
+    // On the ball right of and a little above its centre: the hand below the fingertip stays on
+    // screen, and the ball's middle stays in sight.
+    const SceneObject& eye = cam->object();
+    const float r = 0.5f * fakeBall_->lossyScale().x;
+    const Vec3 p = cam->worldToScreenPoint(fakeBall_->position() + eye.right() * (0.5f * r) + eye.up() * (0.2f * r));
     return {p.x, p.y};
 }
 
 Vec2 ShotHint::releasePoint() const {
+    // Straight above the ball's centre: the aim under the finger is then the hoop's line.
+    const Camera* cam = Camera::main(engine());
     const Vec2 at = pressPoint();
-    return {at.x, std::max(at.y, engine().screenSize().y * releaseHeight)};
+    const float x = cam && fakeBall_ ? cam->worldToScreenPoint(fakeBall_->position()).x : at.x;
+    return {x, std::max(at.y, engine().screenSize().y * releaseHeight)};
 }
 
 void ShotHint::update() {
@@ -265,13 +271,15 @@ void ShotHint::placeHand(float t) {
         put(press.get(), from, size);
         press->setLocalScale({pressScale, pressScale, 1});
     }
-    if (trail) {
-        put(trail.get(), from, size);
-        if (auto* trt = trail->getComponent<RectTransform>()) {
-            const Vec2 sd = trt->sizeDelta();
-            trt->setSizeDelta({sd.x, trailLength});
-        }
-        if (auto* img = trail->getComponent<Image>()) img->color.a = 0.55f * trailAlpha;
+    const float swiped = trailLength / std::max(1.0f, std::hypot(to.x - from.x, to.y - from.y));
+    for (size_t i = 0; i < trail.size(); ++i) {
+        SceneObject* dot = trail[i].get();
+        if (!dot) continue;
+        const float at = float(i + 1) / float(trail.size() + 1);
+        put(dot, from + (to - from) * at, size);
+        const float s = swiped >= at ? 1.0f : 0.0f;
+        dot->setLocalScale({s, s, 1});
+        if (auto* img = dot->getComponent<Image>()) img->color.a = 0.8f * trailAlpha;
     }
 }
 

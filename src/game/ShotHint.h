@@ -8,6 +8,7 @@
 // It only draws: the shot itself is the same with or without it.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/math/Vec.h"
 #include "platform/runtime/Component.h"
@@ -29,7 +30,7 @@ public:
     Ref<CanvasGroup> group;      // fades the whole hand drawing
     Ref<SceneObject> hand;       // its pivot is the fingertip
     Ref<SceneObject> press;      // the disc under the finger while it presses
-    Ref<SceneObject> trail;      // stretches from the ball to the fingertip (pivot at its foot)
+    std::vector<Ref<SceneObject>> trail;  // dots along the swipe, shown as the finger passes
     Ref<Text> word;              // the word after a miss
     Ref<CanvasGroup> wordGroup;
     Ref<SceneObject> ring;       // the ring's centre
