@@ -38,5 +38,8 @@ shot match 42 "30 down 640 160\n31 move 640 220\n33 move 650 420\n35 up 655 560\
 shot goal 131 "" --scene game --autoplay
 shot bonus 716 "" --scene game --autoplay "${short[@]}"
 shot options 80 "40 key escape\n" --scene game
+# A new player's first look: the hand on the resting ball; and the word after a quick flick.
+shot hint 98 "" --scene game
+shot miss 180 "30 down 640 160\n31 move 640 260\n32 move 640 360\n33 move 640 460\n34 up 640 620\n" --scene game
 shot portrait 60 "" --scene game --size 720x1280
 shot gameover 480 "" --scene game --set 'GameManager/GameMgr.targettime=[2,45,45,45,45,45,45,45,45,45]'

@@ -240,6 +240,34 @@ def looking_up(p, target):
     return -math.degrees(math.atan2(target[1] - p[1], math.hypot(target[0] - p[0], target[2] - p[2])))
 
 
+def scoreboard():
+    """The arena's hanging scoreboard at the left of the hoop, bobbing gently on its cables: a
+    dark frame, a screen with the hot and cool accent strips, a ball and gold score bars."""
+    pos = (-9, 3, 5)
+    yaw = facing(pos, (RING_C[0], 0, -8))  # its face (local -z) turned towards the shooters
+    frame = [0.10, 0.12, 0.20, 1]
+    screen = [0.02, 0.03, 0.08, 1]
+    front = -0.14
+    parts = [
+        obj("ScoreboardFrame", mesh("cube", frame), scale=(2.8, 1.6, 0.26)),
+        obj("ScoreboardScreen", mesh("cube", screen), position=(0, -0.04, front), scale=(2.5, 1.24, 0.02)),
+        obj("ScoreboardTopStrip", mesh("cube", HOT), position=(0, 0.63, front - 0.005), scale=(2.5, 0.1, 0.02)),
+        obj("ScoreboardBottomStrip", mesh("cube", COOL), position=(0, -0.71, front - 0.005), scale=(2.5, 0.07, 0.02)),
+        obj("ScoreboardBall", mesh("sphere", ORANGE), position=(-0.78, -0.04, front - 0.03), scale=(0.62, 0.62, 0.06)),
+    ]
+    for i, h in enumerate((0.5, 0.8, 0.62)):
+        parts.append(obj(f"ScoreboardBar{i}", mesh("cube", GOLD), position=(0.05 + 0.42 * i, -0.5 + h / 2, front - 0.01),
+                         scale=(0.26, h, 0.02)))
+    for i, x in enumerate((-1.1, 1.1)):
+        parts.append(obj(f"ScoreboardCable{i}", mesh("cylinder", [0.25, 0.27, 0.32, 1]), position=(x, 4.3, 0),
+                         scale=(0.04, 7.4, 0.04)))
+    for p in parts:
+        if p["name"].startswith("ScoreboardCable"):
+            p["components"]["MeshRenderer"]["look"] = "metal"
+    return obj("Scoreboard", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2}},
+               position=pos, rotation=(0, yaw + 180, 0), children=parts)
+
+
 def ball_template(name, tag, color, max_velocity=9.0):
     return obj(name, {
         "RigidBody": {"mass": 0.6, "continuous": True, "angularDrag": 0.05},
@@ -300,12 +328,13 @@ def combo_badge():
 
 
 def score_popup():
-    """ "+N" rising from the rim on every goal."""
+    """ "+N" rising from above the ring on every goal (the goal's burst sits at the ring's centre)."""
     c = rect((0.5, 0.5), (0, 0), (420, 170))
     c["Text"] = {"text": "", "fontSize": 120, "color": GOLD, "alignment": 1, "font": "display",
                  "outline": 7, "outlineColor": [0.08, 0.03, 0.0, 0.95]}
     c["CanvasGroup"] = {"alpha": 0}
-    c["ScorePopup"] = {"label": "ScorePopup", "group": "ScorePopup", "anchor": "GoalArea"}
+    c["ScorePopup"] = {"label": "ScorePopup", "group": "ScorePopup", "anchor": "StarFx",
+                       "ringRadius": round(RING_R + 0.06, 4)}
     return obj("ScorePopup", c)
 
 
@@ -319,6 +348,30 @@ LANDSCAPE_H = 1080            # the canvas height in landscape, the tighter case
 def below_hud(height):
     """The y of a centre-anchored panel of this height whose top lies at PANEL_TOP in landscape."""
     return LANDSCAPE_H / 2 - PANEL_TOP - height / 2
+
+
+def shot_hint():
+    """A hand on the resting ball that presses, swipes up and lets go with the hold that scores,
+    shown until the first goal; and the word after a miss. Drawn under the panels."""
+    hand_c = [1.0, 0.97, 0.92, 1]
+    hand = obj("HintHand", rect((0.5, 0.5), (0, 0), (0, 0)), children=[
+        # The pivot is the fingertip: the finger points up from the palm below it.
+        image("HintPalm", (0.5, 0.5), (16, -205), (172, 165), hand_c, radius=60, shadow=18),
+        image("HintThumb", (0.5, 0.5), (-80, -178), (56, 118), hand_c, radius=28, shadow=14),
+        image("HintFinger", (0.5, 0.5), (-22, -86), (64, 180), hand_c, radius=32, shadow=16),
+        image("HintNail", (0.5, 0.5), (-22, -30), (36, 42), [0.93, 0.80, 0.74, 1], radius=15),
+    ])
+    trail = [image(f"HintTrail{i}", (0.5, 0.5), (0, 0), (34, 34), COOL[:3] + [0.8], radius=17) for i in range(5)]
+    press = image("HintPress", (0.5, 0.5), (0, 0), (150, 150), COOL[:3] + [0.45], radius=75)
+    hint = obj("ShotHint", {**rect((0.5, 0.5), (0, 0), (0, 0)), "CanvasGroup": {"alpha": 0},
+                            "ShotHint": {"group": "ShotHint", "hand": "HintHand", "press": "HintPress",
+                                         "trail": [t["name"] for t in trail], "word": "MissWord", "wordGroup": "MissWord",
+                                         "ring": "StarFx", "ringRadius": RING_R}},
+               children=trail + [press, hand])
+    # Above the board, under the clock: clear of the hoop, the ball and the pop-up.
+    word = text("MissWord", "", (0.5, 0.5), (0, 250), (900, 110), font=92, color=WHITE, face="display", outline=7,
+                extra={"CanvasGroup": {"alpha": 0}})
+    return [hint, word]
 
 
 def bonus_panel():
@@ -382,7 +435,8 @@ def game_scene():
             position=(0, GOAL_DROP, 0)),
     ])
     hoop_children.append(goal)
-    hoop = obj("Hoop", {"GoalHoop": {}, "Hoop": {"bouncedSound": "rim"}, **sound_source(spatial=True)},
+    rim_parts = [k["name"] for k in hoop_children if k["name"].startswith("HoopRim")]
+    hoop = obj("Hoop", {"GoalHoop": {"rimParts": rim_parts}, "Hoop": {"bouncedSound": "rim"}, **sound_source(spatial=True)},
                children=hoop_children)
     holder = obj("GoalHolder", {"AutoMoveAndRotate": {"goalhooproot": "Hoop"}}, children=[hoop])
 
@@ -413,9 +467,7 @@ def game_scene():
                   children=[shooter_cam])
 
     points = [obj(f"Point{i}", {"Point": {}}, position=p) for i, p in enumerate(pts)]
-    prop = obj("FloatingBall", {"Float": {"oriobject": "FloatAnchor", "Height": 0.3, "Speed": 2},
-                                **mesh("sphere", [0.95, 0.35, 0.55, 1])},
-               position=(-9, 3, 5), scale=(1.2, 1.2, 1.2))
+    prop = scoreboard()
     anchor = obj("FloatAnchor", {}, position=(-9, 3.2, 5))
 
     gm = obj("GameManager", {
@@ -435,7 +487,7 @@ def game_scene():
         **sound_source(),
     })
 
-    hud = hud_top_bar() + [combo_badge(), score_popup(), bonus_panel()] + \
+    hud = hud_top_bar() + shot_hint() + [combo_badge(), score_popup(), bonus_panel()] + \
         end_panel("LevelUpPanel", "LEVEL UP!", GOLD, "NextButton", "NEXT", "NextButton", "startnext",
                   {"NextButton": {}}) + \
         end_panel("GameOverPanel", "GAME OVER", HOT, "RetryButton", "RETRY", "RetryButtonEvents", "playgame",
@@ -480,10 +532,12 @@ def menu_scene():
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [
             obj("MenuBackboard", mesh("cube", WHITE), position=(RING_C[0], RING_C[1] + 0.75, BOARD_Z),
                 scale=(3.6, 2.3, 0.12))]),
+        # Left of the hoop, near enough the line of sight that a portrait screen's narrower
+        # view still holds it whole.
         obj("MenuBall", {"Float": {"oriobject": "MenuBallAnchor", "Height": 0.4, "Speed": 3},
-                         **mesh("sphere", ORANGE)}, position=(RING_C[0] - 1.6, 2, RING_C[2] - 3.5),
+                         **mesh("sphere", ORANGE)}, position=(RING_C[0] - 0.5, 2.4, RING_C[2] - 3.5),
             scale=(BALL_SCALE, BALL_SCALE, BALL_SCALE)),
-        obj("MenuBallAnchor", {}, position=(RING_C[0] - 1.6, 2.2, RING_C[2] - 3.5)),
+        obj("MenuBallAnchor", {}, position=(RING_C[0] - 0.5, 2.6, RING_C[2] - 3.5)),
         obj("MenuCamera", {"Camera": {"fieldOfView": 60, "minHorizontalFieldOfView": 55,
                                       "background": [0.50, 0.70, 0.92, 1]}},
             position=cam_pos, rotation=(pitch, yaw, 0)),

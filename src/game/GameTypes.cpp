@@ -10,6 +10,7 @@
 #include "game/ScorePopup.h"
 #include "game/ScoreProgress.h"
 #include "game/ScreenDim.h"
+#include "game/ShotHint.h"
 #include "platform/render/Drawing.h"
 #include "platform/scenes/Registry.h"
 
@@ -28,6 +29,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<ScreenDim>("ScreenDim");
     r.add<MusicDuck>("MusicDuck");
     r.add<ComboPitch>("ComboPitch");
+    r.add<ShotHint>("ShotHint");
 }
 
 void addGameDrawing(Drawing& d) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cmath>
 #include <string>
 
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
+#include "platform/math/Mathf.h"
 #include "platform/runtime/Engine.h"
 
 namespace swish {
@@ -14,6 +16,8 @@ void ScorePopup::reflect(TypeBuilder<ScorePopup>& b) {
     b.field("label", &ScorePopup::label).required();
     b.field("group", &ScorePopup::group).required();
     b.field("anchor", &ScorePopup::anchor);
+    b.field("ringRadius", &ScorePopup::ringRadius);
+    b.field("gap", &ScorePopup::gap);
     b.field("rise", &ScorePopup::rise);
     b.field("duration", &ScorePopup::duration);
     b.field("pop", &ScorePopup::pop);
@@ -57,16 +61,29 @@ void ScorePopup::place(float t) {
     Vec2 at{0, 0};
     const Camera* cam = Camera::main(engine());
     const Canvas* canvas = rt->canvas();
-    if (anchor && cam && canvas) {
-        const Vec3 p = cam->worldToScreenPoint(anchor->position());
+    if (anchor && cam && canvas && canvas->scaleFactor() > 0) {
         const float k = canvas->scaleFactor();
+        const Vec2 size = canvas->size();
+        // The ring's highest point on screen, seen from wherever the camera is now.
+        const Vec3 c = cam->worldToScreenPoint(anchor->position());
+        float top = c.y;
+        bool seen = c.z > 0;
+        constexpr int kSamples = 16;
+        for (int i = 0; i < kSamples && ringRadius > 0; ++i) {
+            const float a = 2 * mathf::kPi * float(i) / kSamples;
+            const Vec3 p = cam->worldToScreenPoint(
+                anchor->transformPoint({ringRadius * std::sin(a), 0, ringRadius * std::cos(a)}));
+            seen = seen && p.z > 0;
+            top = std::max(top, p.y);
+        }
         // Behind the camera (the follow camera past the hoop): the centre of the screen.
-        if (p.z > 0 && k > 0) {
-            const Vec2 size = canvas->size();
-            at = {p.x / k - size.x * 0.5f, p.y / k - size.y * 0.5f};
+        if (seen) {
+            // The pop scales about its centre: its bottom stays clear while it is big too.
+            const float half = rt->sizeDelta().y * 0.5f * s;
+            at = {c.x / k - size.x * 0.5f, top / k - size.y * 0.5f + gap + half};
         }
     }
-    rt->setAnchoredPosition({at.x, at.y + 80 + rise * ease});
+    rt->setAnchoredPosition({at.x, at.y + rise * ease});
 }
 
 }  // namespace swish

@@ -1,5 +1,6 @@
 #pragma once
-// "+N" over the hoop for every goal, N the points it paid: it pops in, rises and fades.
+// "+N" over the hoop for every goal, N the points it paid: it pops in, rises and fades. It
+// starts just clear of the top of the ring as the camera sees it, so the ring never hides it.
 #include <cstdint>
 
 #include "platform/runtime/Component.h"
@@ -19,7 +20,9 @@ public:
 
     Ref<Text> label;          // on this object or a child; shows "+N"
     Ref<CanvasGroup> group;   // fades the pop-up
-    Ref<SceneObject> anchor;  // the world point it rises from (the rim)
+    Ref<SceneObject> anchor;  // the ring's centre: it rises from above the ring
+    float ringRadius = 0;     // world units round the anchor, in its x-z plane (0: a point)
+    float gap = 24;           // canvas units between the ring's top and the pop-up's bottom
     float rise = 160;         // canvas units over the pop-up's life
     float duration = 1.1f;    // scaled seconds, so it follows the bonus shot's slow motion
     float pop = 1.6f;         // scale at the first frame, easing back to 1

@@ -128,7 +128,8 @@ Samples net() {
         const float env = (t < 0.03f ? t / 0.03f : std::exp(-(t - 0.03f) / 0.09f));
         s[i] = band * env;
     }
-    normalize(s, 0.6f);
+    // The loudest effect of the game: a goal is what the player plays for.
+    normalize(s, 0.95f);
     declick(s);
     return s;
 }
@@ -148,7 +149,8 @@ Samples bounce() {
         const float hit = click.run(rng.next(), clickA) * std::exp(-t / 0.006f);
         s[i] = body + 0.8f * hit;
     }
-    normalize(s, 0.85f);
+    // Under the goal: the floor is heard on every shot, the goal only on the good ones.
+    normalize(s, 0.5f);
     declick(s, 0.002f);
     return s;
 }
@@ -176,7 +178,7 @@ Samples rim() {
         v += 0.3f * rng.next() * hit.next();
         s[i] = v;
     }
-    normalize(s, 0.7f);
+    normalize(s, 0.5f);  // under the goal, as the floor
     declick(s, 0.002f);
     return s;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,67 @@ TEST(GoalHoop, BuildsTwelveRimSpheresOnce) {
     for (SphereCollider* s : rim) {
         EXPECT_EQ(s->radius(), 0.042f);
         EXPECT_FALSE(s->isTrigger());
+    }
+}
+
+// A hit on the ring sets the drawn rim swinging about where the ring meets the board, then
+// puts it back exactly; a soft touch, or a contact away from the ring (the board), leaves it.
+TEST(GoalHoop, AHardHitOnTheRingWobblesTheDrawnRimAndPutsItBack) {
+    struct Row {
+        const char* what;
+        Vec3 at;         // hoop-local contact point
+        float speed;
+        const char* by;  // tag of the ball
+        bool wobbles;
+    };
+    const Row rows[] = {
+        {"front of the ring, hard", {0.088f, 2.874f, 1.109f - 1.046f}, 6, "BasketBall", true},
+        {"side of the ring, the fire ball", {0.088f + 1.046f, 2.9f, 1.109f}, 9, "BasketBallFire", true},
+        {"at the threshold", {0.088f, 2.874f, 1.109f - 1.046f}, 4, "BasketBall", false},
+        {"soft", {0.088f, 2.874f, 1.109f - 1.046f}, 2, "BasketBall", false},
+        {"the board, hard", {0.088f, 3.6f, 2.27f}, 8, "BasketBall", false},
+        {"not a ball", {0.088f, 2.874f, 1.109f - 1.046f}, 8, "Untagged", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        test::TestEngine te;
+        SceneObject& hoop = te->scene().create("Hoop");
+        hoop.setPosition({1, 0, 3});
+        SceneObject& bar = te->scene().create("Bar");
+        bar.setParent(&hoop, false);
+        const Vec3 restPos{0.088f, 2.874f, 1.109f - 1.046f};
+        const Quat restRot = Quat::euler(0, 0, 90);
+        bar.setLocalPosition(restPos);
+        bar.setLocalRotation(restRot);
+        SceneObject& ball = te->scene().create("Ball");
+        ball.setTag(row.by);
+        GoalHoop& g = hoop.addComponent<GoalHoop>();
+        g.rimParts = {Ref<SceneObject>(&bar)};
+        te.step();
+        Collision c;
+        c.other = &ball;
+        c.point = hoop.transformPoint(row.at);
+        c.relativeVelocity = {0, -row.speed, 0};
+        g.onCollisionEnter(c);
+        EXPECT_EQ(g.hardHits(), row.wobbles ? 1 : 0);
+        float moved = 0, hinge = 0;
+        for (int i = 0; i < 20; ++i) {
+            te.step();
+            moved = std::max(moved, (bar.localPosition() - restPos).length());
+            hinge = std::max(hinge, std::fabs(g.tilt()));
+        }
+        if (row.wobbles) {
+            EXPECT_GT(moved, 0.03f);
+            EXPECT_GT(hinge, 1.0f);
+            EXPECT_LE(hinge, g.wobbleDegrees);
+        } else {
+            EXPECT_EQ(moved, 0);
+        }
+        te.run(1);
+        EXPECT_EQ(g.tilt(), 0);
+        EXPECT_NEAR((bar.localPosition() - restPos).length(), 0, 1e-6f);
+        EXPECT_NEAR(Quat::angle(bar.localRotation(), restRot), 0, 0.01f);
+        EXPECT_EQ(hoop.getComponents<SphereCollider>().size(), 12u) << "the solid ring never moves";
     }
 }
 

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "court/GoalHoop.h"
 #include "game/CameraPunch.h"
 #include "game/ComboPitch.h"
 #include "game/ScorePopup.h"
@@ -13,7 +15,9 @@
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/audio/RecordingAudioOutput.h"
 #include "platform/camera/Camera.h"
+#include "platform/physics/Collision.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
@@ -100,6 +104,83 @@ TEST(Feedback, EachGoalPopsItsPointsRaisesThePitchPunchesCombosAndDucksTheMusic)
     m.goal();
     EXPECT_EQ(label->text(), "+10");
     EXPECT_EQ(cam->fieldOfView, fov);
+}
+
+// The "+N" starts above the ring as the camera sees it and rises from there: no frame of its
+// life puts it over the rim's bars, and it stays over the ring, on a landscape and a portrait
+// screen.
+TEST(Feedback, ThePointsPopUpClearAboveTheRing) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        Match m("game", screen);
+        ASSERT_NE(m.gm, nullptr);
+        auto* popup = m.on<ScorePopup>("ScorePopup");
+        auto* fade = m.on<CanvasGroup>("ScorePopup");
+        auto* rt = m.on<RectTransform>("ScorePopup");
+        Camera* cam = m.on<Camera>("ShooterCam");
+        ASSERT_TRUE(popup && fade && rt && cam);
+        std::vector<const SceneObject*> rim;
+        for (const auto& o : m.te->scene().objects())
+            if (o->name().rfind("HoopRim", 0) == 0) rim.push_back(o.get());
+        ASSERT_EQ(rim.size(), 24u);
+        m.goal();
+        int frames = 0;
+        while (popup->age() >= 0 && fade->alpha > 0.05f) {
+            float top = -1e9f, left = 1e9f, right = -1e9f;
+            for (const SceneObject* bar : rim) {
+                const Vec3 s = cam->worldToScreenPoint(bar->position() + Vec3{0, 0.05f, 0});
+                top = std::max(top, s.y);
+                left = std::min(left, s.x);
+                right = std::max(right, s.x);
+            }
+            const Rect r = rt->screenRect();
+            EXPECT_GT(r.y, top) << "frame " << frames << ": the pop-up's foot is over the rim";
+            EXPECT_GT(r.center().x, left) << frames;
+            EXPECT_LT(r.center().x, right) << frames;
+            EXPECT_LT(r.y + r.height, screen.y) << frames;
+            m.te.step();
+            ++frames;
+        }
+        EXPECT_GT(frames, 20);
+    }
+}
+
+// A hard clang on the rim kicks the camera a little and wobbles the drawn rim; a soft touch
+// does neither.
+TEST(Feedback, AHardRimHitPunchesTheCameraAndWobblesTheRim) {
+    for (float speed : {2.0f, 7.0f}) {
+        SCOPED_TRACE(speed);
+        Match m;
+        auto* hoop = m.on<GoalHoop>("Hoop");
+        auto* cam = m.on<Camera>("ShooterCam");
+        SceneObject* bar = m.te->scene().find("HoopRim12");  // the front, furthest from the board
+        ASSERT_TRUE(hoop && cam && bar);
+        const float fov = cam->fieldOfView;
+        const Vec3 rest = bar->position();
+        SceneObject& ball = m.te->scene().create("Ball");
+        ball.setTag("BasketBall");
+        Collision c;
+        c.other = &ball;
+        c.point = bar->position();
+        c.relativeVelocity = {0, -speed, 0};
+        hoop->onCollisionEnter(c);
+        float narrowest = fov, moved = 0;
+        for (int i = 0; i < 12; ++i) {
+            m.te.step();
+            narrowest = std::min(narrowest, cam->fieldOfView);
+            moved = std::max(moved, (bar->position() - rest).length());
+        }
+        if (speed > hoop->hardHitSpeed) {
+            EXPECT_LT(narrowest, fov - 0.4f);
+            EXPECT_GT(narrowest, fov - 1.2f) << "smaller than a combo's punch";
+            EXPECT_GT(moved, 0.02f);
+        } else {
+            EXPECT_EQ(narrowest, fov);
+            EXPECT_EQ(moved, 0);
+        }
+        m.te.run(1);
+        EXPECT_EQ(cam->fieldOfView, fov);
+    }
 }
 
 TEST(Feedback, ProgressCountsTheLevelsOwnPointsTowardsItsTarget) {
@@ -229,6 +310,83 @@ TEST(Feedback, MenuKeepsTheHoopInViewAndClearOfTheTitleAndButtons) {
                     << "hoop out of view at " << screen.x << "x" << screen.y;
                 EXPECT_FALSE(r.contains({s.x, s.y})) << name << " covers the hoop at " << screen.x << "x" << screen.y;
             }
+        }
+    }
+}
+
+// Play, Retry and Menu keep the music going: the output hears it start once, never stopped,
+// and its clock runs on through every load.
+TEST(Feedback, TheMusicPlaysOnThroughPlayRetryAndMenu) {
+    test::TestEngine te(onScreen({1280, 720}));
+    auto rec = std::make_unique<RecordingAudioOutput>();
+    RecordingAudioOutput* out = rec.get();
+    addGameSounds(te->audio());
+    te->audio().setOutput(std::move(rec));
+    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+    ASSERT_TRUE(te->scenes().loadNow("menu")) << te->scenes().error();
+    auto clock = [&] { return te->scene().find("Music")->getComponent<AudioSource>()->playbackTime(); };
+    te.run(1);
+    float last = clock();
+    struct Step {
+        const char* button;
+        const char* scene;
+    };
+    for (const Step& s : {Step{"PlayButton", "game"}, Step{"RetryButton", "game"}, Step{"GameOverMenuButton", "menu"}}) {
+        SCOPED_TRACE(s.button);
+        te->scene().find(s.button)->getComponent<Button>()->click();
+        te.run(1.5f);
+        EXPECT_EQ(te->scene().name(), s.scene);
+        EXPECT_GT(clock(), last + 1.0f) << "the music started over";
+        last = clock();
+    }
+    int starts = 0, stops = 0;
+    for (const auto& e : out->events()) {
+        starts += e.kind == RecordingAudioOutput::Event::Kind::Start && e.clip == "music";
+        stops += e.kind == RecordingAudioOutput::Event::Kind::Stop;
+    }
+    EXPECT_EQ(starts, 1);
+    EXPECT_EQ(stops, 0);
+}
+
+// The menu's bobbing ball stays whole on screen, clear of the edges, the words and buttons,
+// and the hoop's board, all through its bob, on a landscape and a portrait screen.
+TEST(Feedback, MenuBallStaysWholeInViewInBothOrientations) {
+    for (Vec2 screen : {Vec2{1280, 720}, Vec2{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(int(screen.x)) + "x" + std::to_string(int(screen.y)));
+        Match m("menu", screen);
+        Camera* cam = m.on<Camera>("MenuCamera");
+        SceneObject* ball = m.te->scene().find("MenuBall");
+        SceneObject* board = m.te->scene().find("MenuBackboard");
+        ASSERT_TRUE(cam && ball && board);
+        const float dp = std::min(screen.x, screen.y) / 360;
+        float boardLeft = 1e9f, boardRight = -1e9f, boardBottom = 1e9f, boardTop = -1e9f;
+        for (float x : {-0.5f, 0.5f})
+            for (float y : {-0.5f, 0.5f}) {
+                const Vec3 s = cam->worldToScreenPoint(board->transformPoint({x, y, -0.5f}));
+                boardLeft = std::min(boardLeft, s.x);
+                boardRight = std::max(boardRight, s.x);
+                boardBottom = std::min(boardBottom, s.y);
+                boardTop = std::max(boardTop, s.y);
+            }
+        for (int i = 0; i < 90; ++i) {  // a few bobs
+            m.te.step(2);
+            const Vec3 c = cam->worldToScreenPoint(ball->position());
+            const float r = cam->worldToScreenPoint(ball->position() + cam->object().up() * (0.5f * ball->lossyScale().y)).y - c.y;
+            ASSERT_GT(c.z, 0);
+            ASSERT_GT(r, 10);
+            EXPECT_GE(c.x - r, 16 * dp) << "cut by the left edge";
+            EXPECT_LE(c.x + r, screen.x - 16 * dp) << "cut by the right edge";
+            EXPECT_GE(c.y - r, 0);
+            EXPECT_LE(c.y + r, screen.y);
+            EXPECT_TRUE(c.x + r < boardLeft || c.x - r > boardRight || c.y + r < boardBottom || c.y - r > boardTop)
+                << "over the board";
+            for (const char* name : {"Title", "Tagline", "PlayButton", "BestCaption", "BestValue", "OptionsButton"}) {
+                const Rect rr = m.te->scene().find(name)->getComponent<RectTransform>()->screenRect();
+                const bool apart = c.x + r < rr.x || c.x - r > rr.x + rr.width || c.y + r < rr.y ||
+                                   c.y - r > rr.y + rr.height;
+                EXPECT_TRUE(apart) << name << " covers the ball";
+            }
+            if (HasFailure()) break;
         }
     }
 }

@@ -311,6 +311,80 @@ TEST_F(OpenAlWave, AGoalStandsClearAboveTheMusic) {
     EXPECT_LT(db(under / music), -4.0) << "the music dips on a goal";
 }
 
+// Each effect at the level the game plays it (its scene source's volume through the mixer),
+// one after another through the real output, and the music alone: peak and RMS in dBFS of
+// each, printed. The goal is the loudest of the effects, by its peak and by its body.
+TEST_F(OpenAlWave, TheGoalIsTheLoudestEffect) {
+    RealTimeEngine rt;
+    Engine& e = *rt.te;
+    addGameSounds(e.audio());
+    e.audio().setOutput(std::move(out_));
+    e.scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+    ASSERT_TRUE(e.scenes().loadNow("game")) << e.scenes().error();
+    auto* music = e.scene().find("Music")->getComponent<AudioSource>();
+    music->stop();
+    struct Sound {
+        const char* clip;
+        const char* source;  // the scene object whose source plays it
+        float pan = 0;
+        double at = 0, until = 0;
+    };
+    // The floor's bounce also as far to one side as a sound is ever panned.
+    Sound sounds[] = {{"net", "GoalArea"}, {"bounce", "Floor"}, {"rim", "Hoop"}, {"music", "Music"},
+                      {"bounce", "Floor", AudioSource::kMaxPan}};
+    constexpr int kSounds = 5;
+    AudioOutput* out = e.audio().output();
+    for (Sound& s : sounds) {
+        const AudioClip* clip = e.audio().clip(s.clip);
+        const float gain = e.scene().find(s.source)->getComponent<AudioSource>()->effectiveGain();
+        s.at = rt.now();
+        const uint64_t v = out->start(*clip, gain, false);
+        if (s.pan != 0) out->setPan(v, s.pan);
+        rt.run(std::min(clip->length(), 6.0f) + 0.1f);
+        out->stop(v);
+        s.until = rt.now();
+        rt.run(0.3f);
+    }
+    e.audio().setOutput(nullptr);
+    Wav w;
+    ASSERT_TRUE(w.load(dir_ / "out.wav"));
+    ASSERT_EQ(w.channels, 2);
+    struct Level {
+        double peak, rms;
+    };
+    auto level = [&](double from, double to) {
+        const size_t a = size_t(from * w.rate) * 2, b = std::min(w.samples.size(), size_t(to * w.rate) * 2);
+        int peak = 0;
+        double sum = 0;
+        size_t n = 0, loud = 0;
+        // RMS over the part that sounds (above -60 dBFS), so a short hit is not averaged with the
+        // silence after it.
+        for (size_t i = a; i < b; ++i) {
+            const int v = std::abs(int(w.samples[i]));
+            peak = std::max(peak, v);
+            ++n;
+            if (v > 32) {
+                sum += double(v) * v;
+                ++loud;
+            }
+        }
+        return Level{20 * std::log10(std::max(peak, 1) / 32768.0),
+                     10 * std::log10(std::max(sum / double(std::max<size_t>(loud, 1)), 1.0) / (32768.0 * 32768.0))};
+    };
+    Level got[kSounds];
+    for (int i = 0; i < kSounds; ++i) {
+        got[i] = level(sounds[i].at, sounds[i].until);
+        std::printf("%-6s pan %+.1f peak %6.1f dBFS  RMS %6.1f dBFS\n", sounds[i].clip, sounds[i].pan, got[i].peak,
+                    got[i].rms);
+    }
+    const Level goal = got[0], bounce = got[1], rimHit = got[2], side = got[4];
+    EXPECT_GT(goal.peak, bounce.peak + 1) << "the floor bounce peaks over the goal";
+    EXPECT_GT(goal.peak, rimHit.peak + 1) << "the rim peaks over the goal";
+    EXPECT_GT(goal.rms, bounce.rms) << "the floor bounce sounds fuller than the goal";
+    EXPECT_GT(goal.rms, rimHit.rms) << "the rim sounds fuller than the goal";
+    EXPECT_GT(goal.peak, side.peak + 1) << "a bounce at the side peaks over the goal";
+}
+
 }  // namespace
 }  // namespace swish
 #endif

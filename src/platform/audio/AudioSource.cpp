@@ -30,9 +30,10 @@ float AudioSource::panFor(const Camera* cam, Vec3 world) {
     const SceneObject& o = cam->object();
     const Vec3 local = o.rotation().inverse() * (world - o.position());
     if (local.z <= 0 && std::fabs(local.x) < 1e-6f) return 0;
-    // Twice the real angle, so a rim a metre off the line of sight is heard off-centre.
+    // Twice the real angle, so a rim a metre off the line of sight is heard off-centre; never
+    // all in one ear, which is harsh on headphones.
     const float deg = std::atan2(local.x, std::max(local.z, 0.0f)) * mathf::kRad2Deg;
-    return std::clamp(deg / 45.0f, -1.0f, 1.0f);
+    return std::clamp(deg / 45.0f, -kMaxPan, kMaxPan);
 }
 
 float AudioSource::effectiveGain() const {
@@ -52,7 +53,9 @@ void AudioSource::startVoice(Vec3 at) {
     playing_ = true;
     position_ = 0;
     sentGain_ = effectiveGain();
-    if (AudioOutput* out = audio.output(); out && !clip->samples().empty()) {
+    if (loop && audio.adoptHeld(*this)) {
+        // The same loop was playing in the scene before this one: it plays on.
+    } else if (AudioOutput* out = audio.output(); out && !clip->samples().empty()) {
         voice_ = out->start(*clip, sentGain_, loop);
         if (pitch != 1 && pitch > 0) out->setPitch(voice_, pitch);
         if (spatial)

@@ -33,8 +33,9 @@ public:
     // Plays from a world point (a contact), for a spatial source; the object's own position
     // otherwise.
     void playAt(Vec3 world);
-    // Pan of a world point heard from a camera: -1 far left to 1 far right; 0 straight ahead,
-    // behind, or with no camera.
+    // Pan of a world point heard from a camera: -kMaxPan far left to kMaxPan far right (-1
+    // and 1 would be one speaker alone); 0 straight ahead, behind, or with no camera.
+    static constexpr float kMaxPan = 0.6f;
     static float panFor(const Camera* cam, Vec3 world);
     void stop();
     bool isPlaying() const;

@@ -53,6 +53,7 @@ void AudioSystem::setOutput(std::unique_ptr<AudioOutput> out) {
     // Voices belong to the backend that made them; playing sources go on without one.
     for (AudioSource* s : playing_)
         if (s) s->voice_ = 0;
+    for (Held& h : held_) h.voice = 0;
     output_ = std::move(out);
     stopWarming();
     if (!output_) return;
@@ -85,6 +86,38 @@ void AudioSystem::sourceStarted(AudioSource& s) {
 void AudioSystem::sourceStopped(AudioSource& s) {
     auto it = std::find(playing_.begin(), playing_.end(), &s);
     if (it != playing_.end()) *it = nullptr;
+}
+
+void AudioSystem::holdLoopsForLoad() {
+    releaseHeld();
+    for (AudioSource*& s : playing_) {
+        if (!s || !s->loop || !s->clip) continue;
+        held_.push_back({s->clip.get(), s->voice_, s->position_, s->sentGain_, s->pitch});
+        // Gone from the source, so its destruction with the old scene leaves the voice alone.
+        s->voice_ = 0;
+        s->playing_ = false;
+        s = nullptr;
+    }
+    playing_.erase(std::remove(playing_.begin(), playing_.end(), nullptr), playing_.end());
+}
+
+bool AudioSystem::adoptHeld(AudioSource& s) {
+    for (auto it = held_.begin(); it != held_.end(); ++it) {
+        if (it->clip != s.clip.get()) continue;
+        s.voice_ = it->voice;
+        s.position_ = it->position;
+        s.sentGain_ = it->gain;  // the next advance() sends the new source's own gain
+        if (s.voice_ != 0 && output_ && it->pitch != s.pitch && s.pitch > 0) output_->setPitch(s.voice_, s.pitch);
+        held_.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void AudioSystem::releaseHeld() {
+    for (const Held& h : held_)
+        if (h.voice != 0 && output_) output_->stop(h.voice);
+    held_.clear();
 }
 
 void registerAudioComponents(ComponentRegistry& r) { r.add<AudioSource>("AudioSource"); }

@@ -52,7 +52,23 @@ public:
     void sourceStarted(AudioSource& s);
     void sourceStopped(AudioSource& s);
 
+    // Across a scene load (SceneManager): the looping sources that play when the old scene
+    // goes are held, voice and position, instead of stopped; a looping source of the new scene
+    // that starts with the same clip during the load takes one over and plays on from where it
+    // was (the music across Play, Retry and Menu). What nobody takes is stopped after the load.
+    void holdLoopsForLoad();
+    void releaseHeld();
+
 private:
+    friend class AudioSource;
+    struct Held {
+        const AudioClip* clip;
+        uint64_t voice;
+        float position;
+        float gain, pitch;
+    };
+    // Takes over a held voice of this clip for `s`; false when none is held.
+    bool adoptHeld(AudioSource& s);
     AudioClip& insert(std::unique_ptr<AudioClip> c);
     void stopWarming();
 
@@ -62,6 +78,7 @@ private:
     std::vector<std::unique_ptr<AudioClip>> clips_;
     std::unique_ptr<AudioOutput> output_;
     std::vector<AudioSource*> playing_;
+    std::vector<Held> held_;
 };
 
 }  // namespace swish

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/runtime/Engine.h"
 #include "platform/scenes/DataFile.h"
 #include "platform/scenes/JsonText.h"
@@ -148,6 +149,8 @@ bool SceneManager::loadText(std::string_view text, const std::string& file, std:
         cached.def = std::move(def);
     }
     std::shared_ptr<const SceneDef> def = cached.def;
+    // The music plays on when the new scene starts the same loop.
+    engine_.audio().holdLoopsForLoad();
     engine_.resetScene();
     engine_.scene().setIdentity(std::move(name), index);
     // The scene is loaded once it is built; what its components do when they are enabled
@@ -156,6 +159,7 @@ bool SceneManager::loadText(std::string_view text, const std::string& file, std:
     buildScene(engine_, std::move(def));
     traceLoaded();
     engine_.endActivationBatch();
+    engine_.audio().releaseHeld();
     return true;
 }
 

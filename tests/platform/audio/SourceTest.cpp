@@ -194,11 +194,14 @@ TEST(Source, SpatialSoundsArePannedByWhereTheyHappen) {
     };
     const Case cases[] = {
         {"straight ahead", {0, 3, 5}, 0},
-        {"45 degrees right", {5, 0, 5}, 1},
+        // Never wholly in one ear: the pan stops at 0.6 (27 degrees off the line of sight).
+        {"45 degrees right", {5, 0, 5}, 0.6f},
+        {"45 degrees left", {-5, 0, 5}, -0.6f},
+        {"just inside the limit", {std::tan(26.0f * 3.14159265f / 180) * 5, 0, 5}, 26.0f / 45},
         {"rim a metre right", {1, 0, 9}, float(std::atan(1.0 / 9) * 180 / 3.14159265 / 45)},
         {"rim a metre left", {-1, 0, 9}, -float(std::atan(1.0 / 9) * 180 / 3.14159265 / 45)},
         {"behind", {0, 0, -5}, 0},
-        {"behind to the right", {3, 0, -5}, 1},
+        {"behind to the right", {3, 0, -5}, 0.6f},
     };
     for (const Case& c : cases) EXPECT_NEAR(AudioSource::panFor(&cam, c.at), c.pan, 1e-4f) << c.name;
     EXPECT_EQ(AudioSource::panFor(nullptr, {5, 0, 5}), 0);
@@ -213,7 +216,7 @@ TEST(Source, SpatialSoundsArePannedByWhereTheyHappen) {
     flat.object().setPosition({5, 0, 5});
     flat.play();
     ASSERT_EQ(rig.out->voices().size(), 2u);
-    EXPECT_NEAR(rig.out->voices()[0].pan, 1, 1e-5f);
+    EXPECT_NEAR(rig.out->voices()[0].pan, 0.6f, 1e-5f);
     EXPECT_EQ(rig.out->voices()[0].pitch, 1.5f);
     EXPECT_EQ(rig.out->voices()[1].pan, 0);
     EXPECT_EQ(rig.out->voices()[1].pitch, 1);
