@@ -52,11 +52,15 @@ expect 3 "--set GameManager/GameMgr.targetscore=[1,{\"a\":1,\"a\":2}]: malformed
 # --settings pointed at a file that is not ours: left byte for byte, one warning, run goes on.
 mkdir -p "$tmp/assets"
 cp -r "$src/assets/scenes" "$tmp/assets/"
-before=$(sha1sum <"$tmp/assets/scenes/game.json")
-expect 0 "is not a settings file" "$swish" --headless --assets "$tmp/assets" --scene menu --frames 2 \
-    --settings "$tmp/assets/scenes/game.json"
-[[ $(sha1sum <"$tmp/assets/scenes/game.json") == "$before" && ! -e $tmp/assets/scenes/game.json.bad ]] ||
-    fail "--settings moved or changed the scene it was pointed at"
+# The menu is small enough to be read and told apart by its shape; the game scene is larger
+# than any settings file, so it is left alone unread.
+for scene in menu:"is not a settings file" game:"left as it is"; do
+    file=$tmp/assets/scenes/${scene%%:*}.json
+    before=$(sha1sum <"$file")
+    expect 0 "${scene#*:}" "$swish" --headless --assets "$tmp/assets" --scene menu --frames 2 --settings "$file"
+    [[ $(sha1sum <"$file") == "$before" && ! -e $file.bad ]] ||
+        fail "--settings moved or changed the scene it was pointed at ($file)"
+done
 printf 'call the plumber\n' >"$tmp/notes.txt"
 ln -s "$tmp/notes.txt" "$tmp/link.json"
 expect 0 "$tmp/notes.txt is not a settings file" "$swish" --headless --frames 2 --settings "$tmp/link.json"
