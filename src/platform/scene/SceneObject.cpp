@@ -166,6 +166,27 @@ uint64_t SceneObject::poseVersion() const {
     return v;
 }
 
+void SceneObject::setStepStart(Vec3 p, const PendingRotation& keeper) {
+    stepFromPos_ = p;
+    stepFromRot_ = &keeper;
+    stepVersion_ = poseVersion();
+}
+
+SceneObject::Pose SceneObject::drawnPose() const {
+    // The nearest body on the way up that the last step moved and nobody has placed since.
+    const SceneObject* body = this;
+    while (body && !(body->stepFromRot_ && body->stepVersion_ == body->poseVersion())) body = body->parent_;
+    if (!body) return {position(), rotation()};
+    const float t = engine_->time().stepFraction();
+    const Vec3 at = body->position();
+    const Quat turned = body->rotation();
+    const Pose drawn{lerpUnclamped(body->stepFromPos_, at, t), lerp(body->stepFromRot_->rotation(), turned, t)};
+    if (body == this) return drawn;
+    // A carried object keeps its place on the body.
+    const Quat shift = (drawn.rotation * turned.inverse()).normalized();
+    return {drawn.position + shift * (position() - at), (shift * rotation()).normalized()};
+}
+
 Component& SceneObject::adoptComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
     assert(&c->object() == this);
