@@ -23,7 +23,7 @@
 
 #include "app/Runner.h"
 #include "platform/runtime/Engine.h"
-#include "platform/window/Window.h"
+#include "platform/frontend/Window.h"
 
 namespace swish {
 namespace {

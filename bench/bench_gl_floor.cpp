@@ -27,7 +27,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "platform/window/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 
 namespace {
 

@@ -32,12 +32,12 @@ find_program(SWISH_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)  # De
 
 # Called where the native build sets up its window front end.
 function(swish_web_front_end)
-  set(win ${CMAKE_SOURCE_DIR}/src/platform/window)
+  set(gl ${CMAKE_SOURCE_DIR}/src/platform/gl)
   file(GLOB WEB_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/src/platform/web/*.cpp)
-  # Everything of the window but the GLFW window, its input, its PNG writer and the loaders of the
-  # desktop's GLFW and OpenAL (the browser build links its own).
-  file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${win}/*.cpp)
-  list(FILTER WINDOW_SOURCES EXCLUDE REGEX "/(GlfwWindow|WindowInput|StbImageWrite|GlfwLibrary|OpenAlLibrary|SharedLibrary)\\.cpp$")
+  # The GL renderer and the OpenAL output, but not the desktop front end nor the loader of the
+  # desktop's OpenAL (the browser build links its own).
+  file(GLOB WINDOW_SOURCES CONFIGURE_DEPENDS ${gl}/*.cpp ${CMAKE_SOURCE_DIR}/src/platform/openal/*.cpp)
+  list(FILTER WINDOW_SOURCES EXCLUDE REGEX "/OpenAlLibrary\\.cpp$")
   add_library(swish_window STATIC ${WINDOW_SOURCES} ${WEB_SOURCES})
   target_link_libraries(swish_window PUBLIC swish_platform)
   target_compile_options(swish_window PRIVATE ${SWISH_WARNINGS})
@@ -46,7 +46,7 @@ function(swish_web_front_end)
 
   # The fonts the renderer opens, cut down to what the game shows and preloaded at the same
   # paths, so the renderer loads them as it does natively.
-  file(STRINGS ${win}/Renderer.h font_lines REGEX "\"/usr/share/fonts/[^\"]+\\.(ttf|otf)\"")
+  file(STRINGS ${gl}/Font.h font_lines REGEX "\"/usr/share/fonts/[^\"]+\\.(ttf|otf)\"")
   file(GLOB scene_files CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/assets/scenes/*.json)
   set(fonts "")
   set(preload "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets")

@@ -82,6 +82,7 @@ bool GameRun::start() {
     Engine& engine = *engine_;
     registerGameComponents(engine.registry());
     addGameSounds(engine.audio());
+    addGameDrawing(engine.drawing());
     if (trace_.isOpen()) trace_.attach(engine);
 
     if (window_) window_->attach(engine, err_);

@@ -8,7 +8,7 @@
 #include "platform/runtime/Engine.h"
 #ifdef SWISH_HAS_WINDOW
 #include "platform/audio/AudioSystem.h"
-#include "platform/window/Window.h"
+#include "platform/frontend/Window.h"
 #endif
 #ifdef __EMSCRIPTEN__
 #include <emscripten/emscripten.h>

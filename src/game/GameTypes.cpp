@@ -1,5 +1,8 @@
 #include "game/GameTypes.h"
 
+#include "court/HoopNet.h"
+#include "effects/FireTrail.h"
+#include "effects/SlowMotionLights.h"
 #include "game/CameraPunch.h"
 #include "game/ComboPitch.h"
 #include "game/MenuButton.h"
@@ -7,6 +10,7 @@
 #include "game/ScorePopup.h"
 #include "game/ScoreProgress.h"
 #include "game/ScreenDim.h"
+#include "platform/render/Drawing.h"
 #include "platform/scenes/Registry.h"
 
 namespace swish {
@@ -24,5 +28,19 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<ScreenDim>("ScreenDim");
     r.add<MusicDuck>("MusicDuck");
     r.add<ComboPitch>("ComboPitch");
+}
+
+void addGameDrawing(Drawing& d) {
+    d.addLook("ball", {.shading = 1});
+    d.addLook("floor", {.shading = 2, .castsShadow = false, .drawLater = 1e5f, .isFloor = true});
+    d.addLook("board", {.shading = 3, .anchorsCourt = true});
+    d.addLook("wall", {.shading = 4, .castsShadow = false, .drawLater = 2e5f});
+    d.addLook("metal", {.shading = 5});
+    d.addLook("fireball", {.shading = 6});
+    d.addLook("ceiling", {.shading = 7, .castsShadow = false, .drawLater = 2e5f});
+    d.addLook("net", {.shading = -1, .castsShadow = false});  // drawn as HoopNets' strands
+    d.addSource(std::make_unique<SlowMotionLights>());
+    d.addSource(std::make_unique<HoopNets>());
+    d.addSource(std::make_unique<FireTrails>());
 }
 }  // namespace swish

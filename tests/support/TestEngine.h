@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "game/GameTypes.h"
+#include "platform/render/Drawing.h"
 #include "platform/runtime/Engine.h"
 
 namespace swish::test {
@@ -12,6 +13,7 @@ namespace swish::test {
 struct TestEngine {
     explicit TestEngine(EngineConfig cfg = quietConfig()) : engine(std::make_unique<Engine>(cfg)) {
         registerGameComponents(engine->registry());
+        addGameDrawing(engine->drawing());
     }
     static EngineConfig quietConfig() {
         EngineConfig c;

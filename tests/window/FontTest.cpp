@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <map>
 
-#include "platform/window/Font.h"
-#include "platform/window/Renderer.h"
+#include "platform/gl/Font.h"
 
 namespace swish {
 namespace {

@@ -17,11 +17,11 @@
 #include <stb/stb_image.h>
 
 #include "platform/camera/Camera.h"
+#include "platform/frontend/Window.h"
+#include "platform/gl/Lighting.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
-#include "platform/window/Renderer.h"
-#include "platform/window/Window.h"
 #include "support/TestEngine.h"
 
 namespace swish {

@@ -19,9 +19,9 @@
 #include "game/Sounds.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
+#include "platform/frontend/Window.h"
+#include "platform/gl/Lighting.h"
 #include "platform/scenes/SceneManager.h"
-#include "platform/window/Renderer.h"
-#include "platform/window/Window.h"
 #include "support/TestEngine.h"
 
 namespace swish {

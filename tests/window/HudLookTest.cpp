@@ -26,7 +26,7 @@
 #include "platform/scenes/SceneManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
-#include "platform/window/Window.h"
+#include "platform/frontend/Window.h"
 #include "support/TestEngine.h"
 
 namespace swish {

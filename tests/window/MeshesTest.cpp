@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "platform/window/Meshes.h"
+#include "platform/gl/Meshes.h"
 
 namespace swish {
 namespace {

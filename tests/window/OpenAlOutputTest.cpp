@@ -22,7 +22,7 @@
 #include "platform/physics/RigidBody.h"
 #include "platform/scene/Template.h"
 #include "platform/scenes/SceneManager.h"
-#include "platform/window/OpenAlOutput.h"
+#include "platform/openal/OpenAlOutput.h"
 #include "support/TestEngine.h"
 
 namespace swish {

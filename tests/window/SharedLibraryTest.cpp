@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/window/SharedLibrary.h"
+#include "platform/desktop/SharedLibrary.h"
 
 namespace swish {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/runtime/Engine.h"
-#include "platform/window/WindowInput.h"
+#include "platform/desktop/WindowInput.h"
 
 namespace swish {
 namespace {

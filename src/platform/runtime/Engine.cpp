@@ -6,6 +6,7 @@
 #include "platform/Platform.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/render/Drawing.h"
 #include "platform/runtime/Component.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/settings/SettingsStore.h"
@@ -28,6 +29,7 @@ Engine::Engine(EngineConfig config)
     audio_ = std::make_unique<AudioSystem>(*this);
     ui_ = std::make_unique<UiSystem>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
+    drawing_ = std::make_unique<Drawing>();
     scene_ = std::make_unique<Scene>(*this);
 }
 

@@ -39,6 +39,7 @@ class UiSystem;
 class SettingsStore;
 class SceneManager;
 class Component;
+class Drawing;
 
 struct EngineConfig {
     uint64_t seed = 1;
@@ -72,6 +73,7 @@ public:
     UiSystem& ui() { return *ui_; }
     SettingsStore& settings() { return *settings_; }
     SceneManager& scenes() { return *scenes_; }
+    Drawing& drawing() { return *drawing_; }  // what the game tells the renderer
 
     Vec2 screenSize() const { return screen_; }
     void setScreenSize(Vec2 s) { screen_ = s; }
@@ -127,6 +129,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Drawing> drawing_;
     std::unique_ptr<Scene> scene_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed

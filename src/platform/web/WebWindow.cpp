@@ -13,8 +13,8 @@
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/web/WebPointer.h"
-#include "platform/window/Renderer.h"
-#include "platform/window/Window.h"
+#include "platform/gl/Renderer.h"
+#include "platform/frontend/Window.h"
 
 namespace swish {
 namespace {

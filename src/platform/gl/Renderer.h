@@ -1,25 +1,31 @@
 #pragma once
 // Draws one frame of an engine's running scene into the current GL context: a shadow map from
-// the key light, the lit meshes with their looks into a 4x multisampled frame, the net, the
-// effects (particle bursts, the fire ball's flames), resolves that onto the window, then draws
-// the swipe trail, every canvas's UI in hierarchy order and the fade cover over it. Reads the
-// engine's model; never changes it. A renderer keeping its frames also finishes each one
-// off-screen, so a screenshot reads it back only when asked.
+// the key light, the lit meshes with their looks into a 4x multisampled frame, the game's
+// strands and glows (Drawing), the effects (sprites, particle bursts), resolves that onto the
+// window, then draws the swipe trail, every canvas's UI in hierarchy order and the fade cover
+// over it. Reads the engine's model; never changes it. A renderer keeping its frames also
+// finishes each one off-screen, so a screenshot reads it back only when asked.
+//
+// The passes, a file each: Renderer.cpp (start-up, the frame's order), ShadowPass.cpp (the key
+// light's map, sphere shadows on the floor), ScenePass.cpp (lit meshes), EffectsPass.cpp
+// (strands, sprites, particles, glows), FramePass.cpp (the multisampled frame, its resolve,
+// read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
+// all fill).
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Vec.h"
 #include "platform/ui/RectTransform.h"
-#include "platform/window/Font.h"
-#include "platform/window/Meshes.h"
-#include "platform/window/NetSim.h"
-#include "platform/window/Textures.h"
+#include "platform/gl/Font.h"
+#include "platform/gl/Meshes.h"
+#include "platform/gl/Shaders.h"
+#include "platform/render/Drawing.h"
+#include "platform/gl/Textures.h"
 
 namespace swish {
 
@@ -28,50 +34,6 @@ class Camera;
 class SceneObject;
 class MeshRenderer;
 class Text;
-
-// The scene's light, and what the mesh shader computes for a plain surface of authored (sRGB)
-// colour `c` with unit normal `n` facing the viewer from `distance` units, fully lit and
-// nowhere near the screen's edge. Tests compare pixels against it.
-namespace lighting {
-inline const Vec3 kToLight = Vec3{-0.3f, 0.85f, -0.42f}.normalized();  // above, in front of the player
-inline constexpr Vec3 kLightColor{1.55f, 1.42f, 1.25f};                // warm overhead floods
-inline constexpr Vec3 kSky{0.20f, 0.25f, 0.38f};                       // cool from the roof
-inline constexpr Vec3 kGround{0.30f, 0.19f, 0.10f};                    // warm bounce off the maple
-inline constexpr Vec3 kFog{0.018f, 0.024f, 0.055f};                    // the dark around the court
-inline constexpr float kFogStart = 14, kFogDensity = 0.035f;
-inline constexpr float kExposure = 1.6f;
-inline constexpr float kPlainGloss = 0.25f, kPlainShininess = 24;
-
-inline float toLinear(float c) { return std::pow(c, 2.2f); }
-// As the shader encodes: x^(1/2.2) from square roots, within 0.8/255.
-inline float toSrgb(float c) {
-    const float s = std::sqrt(mathf::clamp01(c));
-    return 0.974455f * s + 0.0852759f * std::sqrt(s) - 0.0608219f * s * s;
-}
-// As the shader's highlight: x^n as e^(n(x - 1)).
-inline float highlight(float x, float n) { return std::exp((x - 1) * n); }
-
-inline Color lit(Color c, Vec3 n, Vec3 toViewer, float distance) {
-    const float sun = std::max(dot(n, kToLight), 0.0f), up = 0.5f + 0.5f * n.y;
-    const Vec3 h = (kToLight + toViewer).normalized();
-    const float spec = highlight(std::max(dot(n, h), 0.0f), kPlainShininess) * (kPlainShininess + 8) / 25 * 0.06f *
-                       kPlainGloss * (sun > 0 ? 1.0f : 0.0f);
-    const float fog = 1 - std::exp(-std::max(distance - kFogStart, 0.0f) * kFogDensity);
-    auto channel = [&](float albedo, float sky, float ground, float light, float fogC) {
-        float v = toLinear(albedo) * (ground + (sky - ground) * up + light * sun) + light * spec;
-        v = v + (fogC - v) * fog;
-        return toSrgb(1 - std::exp(-v * kExposure));
-    };
-    return {channel(c.r, kSky.x, kGround.x, kLightColor.x, kFog.x), channel(c.g, kSky.y, kGround.y, kLightColor.y, kFog.y),
-            channel(c.b, kSky.z, kGround.z, kLightColor.z, kFog.z), c.a};
-}
-}  // namespace lighting
-
-// The faces the UI draws with: "display" for titles and big numbers, the text face for the
-// rest, DejaVu when either is missing.
-inline constexpr const char* kDisplayFontPath = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf";
-inline constexpr const char* kTextFontPath = "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf";
-inline constexpr const char* kUiFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 class Renderer {
 public:
@@ -121,31 +83,39 @@ private:
         float scale() const { return std::sqrt(std::fabs(x.x * y.y - x.y * y.x)); }
     };
     enum class Blend { Alpha, Additive };
+    static constexpr int kShadowSize = 1024;  // texels across the key light's shadow map
+    // Every sampler on its own unit, for good: WebGL rejects a draw while a program's shadow
+    // sampler still points at a unit holding a colour texture.
+    static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6;
     struct DrawItem {
         const MeshRenderer* mr;
         float depth;
+        int shading;
     };
     struct Trail {
         std::vector<Vec3> points;
         std::vector<float> times;
-        uint64_t seen = 0;
         void add(Vec3 p, float t, float minStep);
         void expire(float now, float life);
     };
-    struct Mover {
-        Vec3 last{};
-        Vec3 velocity{};
-        bool seen = false;
-    };
     static Affine screenFrame(const RectTransform& rt, const Canvas& canvas);
+
+    // init()'s steps, in order.
+    bool initMeshPrograms(std::string& error);
+    bool initPrograms(std::string& error);
+    void initMeshes();
+    void initBatch();
+    void initTextures(Prepared ready, std::string& warning);
+    bool initShadowMap(std::string& error);
+    void initResolve();
 
     bool ensureFrame(int width, int height);
     bool ensureKeptFrame(int width, int height);
-    void gatherBalls(Engine& e);
+    void gatherSpheres(Engine& e);
     void drawShadowMap(Engine& e);
     void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width, int height);
     void drawBallShadows(const Mat4& viewProj);
-    void drawNets(Engine& e, const Camera& cam, const Mat4& viewProj, float dt);
+    void drawStrands(const Camera& cam, const Mat4& viewProj);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
     void resolveFrame(unsigned target, int width, int height);
     void drawSwipe(Engine& e, int width, int height);
@@ -190,7 +160,7 @@ private:
             toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
             dim = -1, court = -1, shadowMap = -1, wood = -1, grain = -1;
     };
-    std::array<MeshProgram, 8> looks_{};  // one program per look, see shaders::Look
+    std::array<MeshProgram, shaders::kShadingCount> shadings_{};  // the mesh shader's variants
     int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
 
     struct Face {
@@ -213,20 +183,9 @@ private:
     };
     std::vector<Sphere> balls_;   // every sphere: its shadows on the floor are drawn for it
     std::optional<float> floorTop_;  // the court's surface height, when the scene has one
-    std::vector<const SceneObject*> fireBalls_;
-    std::vector<NetBall> netBalls_;
-    struct Net {
-        NetSim sim;
-        uint64_t seen = 0;
-    };
-    std::unordered_map<int32_t, Net> nets_;
-    uint64_t drawCount_ = 0;
-    std::unordered_map<int32_t, Mover> movers_;
-    std::unordered_map<int32_t, Trail> flames_;
+    DrawnExtras extras_;  // the game's strands and glows for this frame
     Trail swipe_;
     bool swipeLive_ = false;
-    float dim_ = 1;
-    double lastTime_ = -1;
 
     float uiMatrix_[16] = {};
     std::vector<BatchVertex> batch_;

@@ -1,4 +1,4 @@
-#include "platform/window/Textures.h"
+#include "platform/gl/Textures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/window/OpenAlOutput.h"
+#include "platform/openal/OpenAlOutput.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -10,7 +10,7 @@
 #include <future>
 
 #include "platform/audio/AudioClip.h"
-#include "platform/window/Window.h"
+#include "platform/frontend/Window.h"
 
 namespace swish {
 

@@ -1,7 +1,6 @@
-#ifdef SWISH_HAS_WINDOW
 #include <gtest/gtest.h>
 
-#include "platform/window/NetSim.h"
+#include "court/NetSim.h"
 
 namespace swish {
 namespace {
@@ -39,4 +38,3 @@ TEST(NetSim, ABallFallingThroughSwingsTheNetWhichSettlesBack) {
 
 }  // namespace
 }  // namespace swish
-#endif

@@ -14,11 +14,12 @@ inline constexpr const char* kHeader =
 inline constexpr const char* kHeader = "#version 330 core\n";
 #endif
 
-// The looks a mesh can have (MeshRenderer::look). Each is its own program, the mesh shader
-// compiled with LOOK defined to the number: a software rasteriser runs every branch of a
-// shader, taken or not, so one shader with all looks would cost all of them on every pixel.
-enum Look : int { kPlain = 0, kBall = 1, kFloor = 2, kBoard = 3, kWall = 4, kMetal = 5, kFire = 6, kCeiling = 7 };
-inline constexpr int kLookCount = 8;
+// The mesh shader's shading variants, each its own program: the shader compiled with LOOK
+// defined to the number. A software rasteriser runs every branch of a shader, taken or not,
+// so one shader with all of them would cost all of them on every pixel. 0 is plain painted;
+// the game says which authored look uses which (Drawing::addLook): 1 a sewn ball, 2 the
+// court's floor, 3 the backboard, 4 the stands, 5 metal, 6 fire, 7 the lit ceiling.
+inline constexpr int kShadingCount = 8;
 
 inline constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 aPosition;

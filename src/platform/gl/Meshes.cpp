@@ -1,4 +1,4 @@
-#include "platform/window/Meshes.h"
+#include "platform/gl/Meshes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 
-#include "platform/window/SharedLibrary.h"
+#include "platform/desktop/SharedLibrary.h"
 
 namespace swish {
 namespace {

@@ -13,6 +13,12 @@
 
 namespace swish {
 
+// The faces the UI draws with: "display" for titles and big numbers, the text face for the
+// rest, DejaVu when either is missing.
+inline constexpr const char* kDisplayFontPath = "/usr/share/fonts/opentype/bebas-neue/BebasNeue-Regular.otf";
+inline constexpr const char* kTextFontPath = "/usr/share/fonts/opentype/inter/Inter-SemiBold.otf";
+inline constexpr const char* kUiFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 struct GlyphQuad {
     float x0, y0, x1, y1;  // screen: bottom-left and top-right corners
     float s0, t0, s1, t1;  // atlas: (s0, t0) is the glyph's top-left, (s1, t1) its bottom-right

@@ -1,4 +1,4 @@
-#include "platform/window/SharedLibrary.h"
+#include "platform/desktop/SharedLibrary.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "platform/window/GlFunctions.h"
+#include "platform/gl/GlFunctions.h"
 
 #ifdef __EMSCRIPTEN__
 

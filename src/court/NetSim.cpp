@@ -1,4 +1,4 @@
-#include "platform/window/NetSim.h"
+#include "court/NetSim.h"
 
 #include <algorithm>
 #include <cmath>

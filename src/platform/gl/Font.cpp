@@ -1,4 +1,4 @@
-#include "platform/window/Font.h"
+#include "platform/gl/Font.h"
 
 #include <algorithm>
 #include <fstream>

@@ -13,10 +13,10 @@
 
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UiSystem.h"
-#include "platform/window/GlFunctions.h"
-#include "platform/window/Renderer.h"
-#include "platform/window/Window.h"
-#include "platform/window/WindowInput.h"
+#include "platform/gl/GlFunctions.h"
+#include "platform/gl/Renderer.h"
+#include "platform/frontend/Window.h"
+#include "platform/desktop/WindowInput.h"
 
 namespace swish {
 namespace {

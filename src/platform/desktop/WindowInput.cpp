@@ -1,4 +1,4 @@
-#include "platform/window/WindowInput.h"
+#include "platform/desktop/WindowInput.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>

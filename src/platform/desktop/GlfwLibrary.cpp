@@ -2,7 +2,7 @@
 // (this program is not linked with it) and forward to them once it is open.
 #include <GLFW/glfw3.h>
 
-#include "platform/window/SharedLibrary.h"
+#include "platform/desktop/SharedLibrary.h"
 
 namespace swish {
 namespace {

@@ -1,0 +1,309 @@
+#include "platform/gl/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/camera/Camera.h"
+#include "platform/gl/GlFunctions.h"
+#include "platform/gl/GlProgram.h"
+#include "platform/gl/TextureUpload.h"
+#include "platform/runtime/Engine.h"
+#include "platform/ui/UiSystem.h"
+
+namespace swish {
+namespace {
+
+constexpr float kDisplayBake = 112;  // titles are drawn up to about this size; smaller text filters down
+constexpr float kTextBake = 64;
+constexpr int kWantSamples = 4;
+
+}  // namespace
+
+Renderer::~Renderer() {
+    if (!batchProgram_) return;  // never initialised: no GL calls without a context
+    for (auto& levels : meshes_)
+        for (auto& m : levels) {
+            gl::DeleteVertexArrays(1, &m.vao);
+            gl::DeleteBuffers(1, &m.vbo);
+            gl::DeleteBuffers(1, &m.ibo);
+        }
+    gl::DeleteVertexArrays(1, &batchVao_);
+    gl::DeleteBuffers(1, &batchVbo_);
+    for (auto& f : faces_) gl::DeleteTextures(1, &f.texture);
+    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_}) gl::DeleteTextures(1, t);
+    gl::DeleteVertexArrays(1, &resolveVao_);
+    gl::DeleteProgram(resolveProgram_);
+    for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb);
+    for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_}) gl::DeleteFramebuffers(1, fb);
+    for (const MeshProgram& p : shadings_) gl::DeleteProgram(p.id);
+    gl::DeleteProgram(shadowProgram_);
+    gl::DeleteProgram(ballShadowProgram_);
+    gl::DeleteProgram(batchProgram_);
+}
+
+Renderer::Prepared Renderer::prepare() {
+    Prepared p;
+    p.wood = gl::mipChain(makeWoodTexture(), true);
+    p.grain = gl::mipChain(makeGrainTexture(), true);
+    p.glow = gl::mipChain(makeGlowTexture(), false);
+    // The faces: each its own atlas. A missing face falls back to DejaVu.
+    const std::pair<const char*, float> wanted[3] = {
+        {kDisplayFontPath, kDisplayBake}, {kTextFontPath, kTextBake}, {kUiFontPath, kTextBake}};
+    for (size_t i = 0; i < p.fonts.size(); ++i) {
+        std::string fontError;
+        if (!p.fonts[i].load(wanted[i].first, wanted[i].second, fontError))
+            p.missing += (p.missing.empty() ? "" : "; ") + fontError;
+    }
+    return p;
+}
+
+bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, Prepared* prepared) {
+    keepFrames_ = keepFrames;
+    if (!initMeshPrograms(error) || !initPrograms(error)) return false;
+    initMeshes();
+    initBatch();
+    initTextures(prepared ? std::move(*prepared) : prepare(), warning);
+    if (!initShadowMap(error)) return false;
+    initResolve();
+    return true;
+}
+
+// The mesh shader once per shading variant, its uniforms looked up once.
+bool Renderer::initMeshPrograms(std::string& error) {
+    for (int look = 0; look < shaders::kShadingCount; ++look) {
+        MeshProgram& p = shadings_[size_t(look)];
+        p.id = gl::linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, error,
+                               "#define LOOK " + std::to_string(look) + "\n");
+        if (!p.id) return false;
+        auto at = [&](const char* name) { return gl::GetUniformLocation(p.id, name); };
+        p.model = at("uModel");
+        p.viewProj = at("uViewProj");
+        p.lightViewProj = at("uLightViewProj");
+        p.normal = at("uNormalMatrix");
+        p.color = at("uColor");
+        p.scale = at("uScale");
+        p.eye = at("uEye");
+        p.toLight = at("uToLight");
+        p.lightColor = at("uLightColor");
+        p.sky = at("uSky");
+        p.ground = at("uGround");
+        p.fogColor = at("uFogColor");
+        p.fog = at("uFog");
+        p.viewport = at("uViewport");
+        p.time = at("uTime");
+        p.dim = at("uDim");
+        p.court = at("uCourt");
+        p.shadowMap = at("uShadowMap");
+        p.wood = at("uWood");
+        p.grain = at("uGrain");
+        gl::UseProgram(p.id);
+        gl::Uniform1i(p.wood, kWoodUnit);
+        gl::Uniform1i(p.grain, kGrainUnit);
+        gl::Uniform1i(p.shadowMap, kShadowUnit);
+    }
+    return true;
+}
+
+// The shadow map's, the batch's and the sphere shadows' programs.
+bool Renderer::initPrograms(std::string& error) {
+    GLuint shadow = gl::linkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error);
+    GLuint batch = shadow ? gl::linkProgram(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
+    GLuint ballShadow = batch ? gl::linkProgram(shaders::kBallShadowVertex, shaders::kBallShadowFragment, error) : 0;
+    if (!ballShadow) {
+        for (GLuint p : {shadow, batch})
+            if (p) gl::DeleteProgram(p);
+        return false;
+    }
+    ballShadowProgram_ = ballShadow;
+    uBallShadowMatrix_ = gl::GetUniformLocation(ballShadow, "uMatrix");
+    uBallShadowLight_ = gl::GetUniformLocation(ballShadow, "uToLight");
+    shadowProgram_ = shadow;
+    batchProgram_ = batch;
+    uShadowModel_ = gl::GetUniformLocation(shadow, "uModel");
+    uShadowLight_ = gl::GetUniformLocation(shadow, "uLightViewProj");
+    uMatrix_ = gl::GetUniformLocation(batch, "uMatrix");
+    uAtlas_ = gl::GetUniformLocation(batch, "uAtlas");
+    gl::UseProgram(batch);
+    gl::Uniform1i(uAtlas_, 0);
+    gl::UseProgram(0);
+    return true;
+}
+
+// The unit shapes at each level of detail, uploaded once.
+void Renderer::initMeshes() {
+    for (int i = 0; i < int(meshes_.size()); ++i)
+        for (int lod = 0; lod < kLodCount; ++lod) {
+            const auto shape = static_cast<MeshShape>(i);
+            if (lod > 0 && (shape == MeshShape::Cube || shape == MeshShape::Plane)) break;
+            MeshData data = makeMesh(shape, kLodSegments[lod]);
+            Mesh& m = meshes_[size_t(i)][size_t(lod)];
+            gl::GenVertexArrays(1, &m.vao);
+            gl::BindVertexArray(m.vao);
+            gl::GenBuffers(1, &m.vbo);
+            gl::BindBuffer(GL_ARRAY_BUFFER, m.vbo);
+            gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)), data.vertices.data(),
+                           GL_STATIC_DRAW);
+            gl::GenBuffers(1, &m.ibo);
+            gl::BindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+            gl::BufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint32_t)),
+                           data.indices.data(), GL_STATIC_DRAW);
+            gl::VertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+            gl::EnableVertexAttribArray(0);
+            gl::VertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                                    reinterpret_cast<const void*>(offsetof(MeshVertex, normal)));
+            gl::EnableVertexAttribArray(1);
+            m.count = int(data.indices.size());
+        }
+}
+
+// The batch's vertex layout: position, uv, colour, shape, corner radius and soft edge.
+void Renderer::initBatch() {
+    gl::GenVertexArrays(1, &batchVao_);
+    gl::BindVertexArray(batchVao_);
+    gl::GenBuffers(1, &batchVbo_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    const auto stride = GLsizei(sizeof(BatchVertex));
+    auto attrib = [&](GLuint index, GLint n, size_t floatOffset) {
+        gl::VertexAttribPointer(index, n, GL_FLOAT, GL_FALSE, stride,
+                                reinterpret_cast<const void*>(floatOffset * sizeof(float)));
+        gl::EnableVertexAttribArray(index);
+    };
+    attrib(0, 3, 0);
+    attrib(1, 2, 3);
+    attrib(2, 4, 5);
+    attrib(3, 4, 9);
+    attrib(4, 2, 13);
+    gl::BindVertexArray(0);
+}
+
+// The generated textures and the fonts' atlases; a missing face is a warning.
+void Renderer::initTextures(Prepared ready, std::string& warning) {
+    woodTex_ = gl::uploadTexture(ready.wood, true);
+    grainTex_ = gl::uploadTexture(ready.grain, true);
+    glowTex_ = gl::uploadTexture(ready.glow, false);
+    for (size_t i = 0; i < faces_.size(); ++i) {
+        faces_[i].font = std::move(ready.fonts[i]);
+        const Font& f = faces_[i].font;
+        if (!f.loaded()) continue;
+        TextureData t{f.atlasWidth(), f.atlasHeight(), 1, {}};
+        t.pixels = f.atlas();
+        faces_[i].texture = gl::uploadTexture({t}, false);
+    }
+    if (!faces_[2].font.loaded()) warning = ready.missing + "; labels will not be drawn";
+    else if (!ready.missing.empty()) warning = ready.missing + "; labels use DejaVu Sans instead";
+}
+
+// The shadow map: depth compared in the sampler, so one fetch filters four texels.
+bool Renderer::initShadowMap(std::string& error) {
+    gl::GenTextures(1, &shadowTex_);
+    gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                   GL_UNSIGNED_INT, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::GenFramebuffers(1, &shadowFbo_);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    const GLenum none = GL_NONE;
+    gl::DrawBuffers(1, &none);
+    gl::ReadBuffer(GL_NONE);
+    const bool shadowOk = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowOk) {
+        error = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+    return true;
+}
+
+// Desktop: the multisampled frame averaged by a shader of ours rather than blitted.
+void Renderer::initResolve() {
+    GLint maxSamples = 0;
+    gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
+    samples_ = std::min(kWantSamples, int(maxSamples));
+#ifndef __EMSCRIPTEN__
+    if (samples_ > 1) {
+        // Without it the frame is blitted, as on the web: slower to start, the same picture.
+        std::string unused;
+        resolveProgram_ = gl::linkProgram(shaders::kResolveVertex, shaders::kResolveFragment, unused,
+                                          "#define SAMPLES " + std::to_string(samples_) + "\n");
+        if (resolveProgram_) {
+            gl::UseProgram(resolveProgram_);
+            gl::Uniform1i(gl::GetUniformLocation(resolveProgram_, "uFrame"), kFrameUnit);
+            gl::UseProgram(0);
+            gl::GenVertexArrays(1, &resolveVao_);
+            gl::GenTextures(1, &frameColorTex_);
+        }
+    }
+#endif
+}
+
+void Renderer::draw(Engine& e, int width, int height, Color cover) {
+    if (!ensureFrame(width, height)) return;
+    Camera* cam = Camera::main(e);
+    DrawView seen{};
+    if (cam) seen = {cam->object().position(), cam->object().right(), cam->object().up()};
+    e.drawing().produce(e, cam ? &seen : nullptr, extras_);
+
+    gl::ActiveTexture(GL_TEXTURE0);
+    boundTexture_ = 0;
+    gatherSpheres(e);
+    if (cam) drawShadowMap(e);
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
+    gl::Viewport(0, 0, width, height);
+    const Color bg = cam ? cam->background : Color::black();
+    gl::ClearColor(bg.r, bg.g, bg.b, 1);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_BLEND);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    if (cam) {
+        float view[16], proj[16];
+        cam->viewMatrix(view);
+        cam->projectionMatrix(proj);
+        Mat4 v, p;
+        std::memcpy(v.m, view, sizeof view);
+        std::memcpy(p.m, proj, sizeof proj);
+        const Mat4 viewProj = p * v;
+        gl::Enable(GL_DEPTH_TEST);
+        gl::DepthFunc(GL_LEQUAL);
+        drawMeshes(e, *cam, viewProj, p, width, height);
+        gl::DepthMask(GL_FALSE);  // net and effects blend over the meshes without hiding each other
+        drawBallShadows(viewProj);
+        drawStrands(*cam, viewProj);
+        drawEffects(e, *cam, viewProj);
+        gl::DepthMask(GL_TRUE);
+    }
+
+    gl::Disable(GL_DEPTH_TEST);
+
+    // The 3D picture is resolved here; the flat layers over it (the swipe trail, the UI, the
+    // fade cover) draw their own soft edges, so they blend once a pixel instead of once a
+    // sample. A kept frame is finished off-screen and copied onto the window.
+    const unsigned target = keepFrames_ ? resolveFbo_ : 0;
+    resolveFrame(target, width, height);
+    drawSwipe(e, width, height);
+    drawUi(e, width, height);
+    if (cover.a > 0) {
+        rect(Affine{}, {0, 0, float(width), float(height)}, cover);
+        const float screen[16] = {2.0f / float(width), 0, 0, 0, 0, 2.0f / float(height), 0, 0,
+                                  0, 0, 1, 0, -1, -1, 0, 1};
+        flush(screen);
+    }
+    if (keepFrames_) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    haveFrame_ = true;
+}
+
+}  // namespace swish

@@ -1,0 +1,147 @@
+#include "platform/gl/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/camera/Camera.h"
+#include "platform/gl/GlFunctions.h"
+#include "platform/gl/Lighting.h"
+#include "platform/runtime/Engine.h"
+
+// The key light's shadow map of what casts, and the spheres' shadows laid on the floor.
+namespace swish {
+namespace {
+
+constexpr float kShadowHalf = 13;  // world units the shadow map covers either side of its centre
+
+// A light looking along -toLight at `centre`, seeing `half` units either side (column-major).
+Mat4 lightMatrix(Vec3 centre, Vec3 toLight, float half) {
+    const Vec3 f = toLight * -1.0f;
+    const Vec3 r = cross(Vec3{0, 1, 0}, f).normalized();
+    const Vec3 u = cross(f, r);
+    const Vec3 eye = centre + toLight * 40.0f;
+    Mat4 view;
+    const Vec3 rows[3] = {r, u, f};
+    for (int i = 0; i < 3; ++i) {
+        view.at(i, 0) = rows[i].x;
+        view.at(i, 1) = rows[i].y;
+        view.at(i, 2) = rows[i].z;
+        view.at(i, 3) = -dot(rows[i], eye);
+    }
+    // Depth runs along +f from 1 to 80 units from the eye.
+    Mat4 ortho;
+    ortho.at(0, 0) = 1 / half;
+    ortho.at(1, 1) = 1 / half;
+    ortho.at(2, 2) = 2.0f / 79.0f;
+    ortho.at(2, 3) = -81.0f / 79.0f;
+    return ortho * view;
+}
+
+
+}  // namespace
+
+// Every sphere's shadows fall on the floor: the first floor's top and every sphere.
+void Renderer::gatherSpheres(Engine& e) {
+    balls_.clear();
+    floorTop_.reset();
+    const Drawing& drawing = e.drawing();
+    for (const auto& obj : e.scene().objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
+        if (mr && !floorTop_ && drawing.look(mr->look).isFloor)
+            floorTop_ = obj->position().y + 0.5f * std::fabs(obj->lossyScale().y);  // an upright box
+        if (!mr || mr->shape != MeshShape::Sphere) continue;
+        balls_.push_back({obj->position(), 0.5f * std::fabs(obj->lossyScale().x)});
+    }
+}
+
+// Each sphere above the floor darkens a quad of it: its contact shadow straight below, out to
+// where it fades under a percent, and its shadow from the key light further along.
+void Renderer::drawBallShadows(const Mat4& viewProj) {
+    if (!floorTop_ || balls_.empty()) return;
+    const float y = *floorTop_;
+    const Vec3 l = lighting::kToLight;
+    for (const Sphere& s : balls_) {
+        const float h = s.centre.y - y, r = s.radius;
+        if (h < r * 0.5f) continue;  // sunk into the floor
+        const float contact = std::min(std::cbrt(160 * r * r * h), 5.0f);
+        const Vec3 sun = s.centre - l * (h / l.y);
+        const float reach = (r * 1.15f + 0.04f * h / l.y) / l.y;
+        const float x0 = std::min(s.centre.x - contact, sun.x - reach), x1 = std::max(s.centre.x + contact, sun.x + reach);
+        const float z0 = std::min(s.centre.z - contact, sun.z - reach), z1 = std::max(s.centre.z + contact, sun.z + reach);
+        auto v = [&](float x, float z) {
+            return BatchVertex{x, y, z, -1, -1, 1, 1, 1, 1, s.centre.x, s.centre.y, s.centre.z, r};
+        };
+        const BatchVertex a = v(x0, z0), b = v(x1, z0), c = v(x1, z1), d = v(x0, z1);
+        batch_.insert(batch_.end(), {a, b, c, a, c, d});
+    }
+    if (batch_.empty()) return;
+    gl::UseProgram(ballShadowProgram_);
+    gl::UniformMatrix4fv(uBallShadowMatrix_, 1, GL_FALSE, viewProj.m);
+    gl::Uniform3fv(uBallShadowLight_, 1, &l.x);
+    gl::BlendFunc(GL_DST_COLOR, GL_ZERO);
+    // Lifted towards the viewer so the floor under it passes the depth test.
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(-1.0f, -4.0f);
+    gl::BindVertexArray(batchVao_);
+    gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
+    gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(BatchVertex)), batch_.data(), GL_STREAM_DRAW);
+    gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
+    gl::BindVertexArray(0);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    batch_.clear();
+}
+
+void Renderer::drawShadowMap(Engine& e) {
+    Camera* cam = Camera::main(e);
+    // Centred on the floor a little ahead of the camera, snapped to whole texels so the
+    // shadows' edges do not crawl as the camera glides.
+    Vec3 ahead = cam->object().position() + cam->object().forward() * 8.0f;
+    ahead.y = 0;
+    const float texel = 2 * kShadowHalf / kShadowSize;
+    ahead.x = std::round(ahead.x / texel) * texel;
+    ahead.z = std::round(ahead.z / texel) * texel;
+    lightViewProj_ = lightMatrix(ahead, lighting::kToLight, kShadowHalf);
+
+    // The casters: everything but what receives (the court and the arena), the spheres (their
+    // shadows are worked out on the floor) and the net (none worth its cost). The map is drawn
+    // again only when one of them, or the light's view, has moved.
+    casters_.clear();
+    const Drawing& drawing = e.drawing();
+    std::vector<float> key(lightViewProj_.m, lightViewProj_.m + 16);
+    for (const auto& obj : e.scene().objects()) {
+        if (!obj->activeInHierarchy()) continue;
+        for (MeshRenderer* mr : obj->getComponents<MeshRenderer>()) {
+            const Look& look = drawing.look(mr->look);
+            if (!look.castsShadow || look.shading < 0 || mr->shape == MeshShape::Sphere) continue;
+            const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
+            key.insert(key.end(), model.m, model.m + 16);
+            key.push_back(float(mr->shape));
+            casters_.push_back({&mesh(mr->shape, roundRadius(*obj, mr->shape) / texel), model});
+        }
+    }
+    if (key == shadowKey_) return;
+    shadowKey_ = std::move(key);
+
+    gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    gl::Viewport(0, 0, kShadowSize, kShadowSize);
+    gl::DepthMask(GL_TRUE);
+    gl::Clear(GL_DEPTH_BUFFER_BIT);
+    gl::Enable(GL_DEPTH_TEST);
+    gl::DepthFunc(GL_LEQUAL);
+    gl::Enable(GL_POLYGON_OFFSET_FILL);
+    gl::PolygonOffset(1.5f, 3.0f);
+    gl::UseProgram(shadowProgram_);
+    gl::UniformMatrix4fv(uShadowLight_, 1, GL_FALSE, lightViewProj_.m);
+    for (const Caster& c : casters_) {
+        gl::UniformMatrix4fv(uShadowModel_, 1, GL_FALSE, c.model.m);
+        gl::BindVertexArray(c.mesh->vao);
+        gl::DrawElements(GL_TRIANGLES, c.mesh->count, GL_UNSIGNED_INT, nullptr);
+    }
+    gl::BindVertexArray(0);
+    gl::Disable(GL_POLYGON_OFFSET_FILL);
+}
+
+}  // namespace swish
