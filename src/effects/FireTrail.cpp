@@ -45,7 +45,7 @@ void FireTrails::produce(Engine& e, const DrawView* view, DrawnExtras& out) {
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
         if (!mr || mr->shape != MeshShape::Sphere || mr->look != "fireball") continue;
         const SceneObject* ball = obj.get();
-        const Vec3 p = ball->position();
+        const Vec3 p = ball->drawnPose().position;  // where the ball is drawn
         const float radius = 0.5f * std::fabs(ball->lossyScale().x);
         Trail& trail = trails_[ball->instanceId()];
         trail.seen = frames_;
