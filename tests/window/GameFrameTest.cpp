@@ -21,6 +21,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
 #include "platform/frontend/Window.h"
+#include "platform/gl/GlFunctions.h"
 #include "platform/gl/Lighting.h"
 #include "platform/scenes/SceneManager.h"
 #include "support/TestEngine.h"
@@ -72,9 +73,21 @@ protected:
         while (engine_->time().frameCount() < until) {
             ASSERT_TRUE(player.feed(*engine_, engine_->time().frameCount(), req, error)) << error;
             engine_->step(req.dt);
+            if (engine_->time().frameCount() == 1) expectNoGlErrors();
             if (onFrame_) onFrame_();
         }
         readBack();
+    }
+    // Everything the GL has flagged since the context was made or last asked (the first frame
+    // binds every program and texture the game draws with).
+    static void expectNoGlErrors() {
+        std::string codes;
+        for (int i = 0; i < 16; ++i) {
+            const GLenum e = gl::GetError();
+            if (e == GL_NO_ERROR) break;
+            codes += " 0x" + (std::ostringstream() << std::hex << e).str();
+        }
+        EXPECT_EQ(codes, "") << "GL errors after the first frame";
     }
     // The last drawn frame, through the window's read-back and a PNG file: the path
     // --screenshot takes.
