@@ -25,7 +25,10 @@ void CamFollow::reflect(TypeBuilder<CamFollow>& b) {
 
 void CamFollow::lateUpdate() {
     SceneObject* t = target.get();
-    if (!t) return;
+    if (!t) {
+        object().drawWith(nullptr);
+        return;
+    }
     const float dt = engine().time().deltaTime();
     SceneObject& self = object();
 
@@ -39,6 +42,7 @@ void CamFollow::lateUpdate() {
     pos.y = h;
     self.setPosition(pos);
     self.lookAt(t->position());
+    self.drawWith(t);  // drawn as far behind the steps as the ball is, so the ball holds still in view
 }
 
 }  // namespace swish

@@ -111,6 +111,10 @@ public:
         Quat rotation;
     };
     Pose drawnPose() const;
+    // Drawn moved by as much as `leader` is drawn off its step's pose, for as long as this pose
+    // stays the one it has now: what is placed after a ball each frame (a camera trailing
+    // it) is then drawn where it stands from the ball as drawn. Null lets go.
+    void drawWith(const SceneObject* leader);
     // Physics side, with each write-back of a moving body: its world pose before the step, the
     // turn kept by `keeper` as a pending rotation is. Cleared when the body is no longer moved
     // by the steps (asleep, rebuilt, out of the world).
@@ -133,6 +137,9 @@ private:
     friend class Scene;
     friend class Engine;
     void touch();
+    // The drawn pose when this object or one on the way up is a body that the last step moved
+    // and nobody has placed since; false otherwise.
+    bool drawnOnBody(Pose& drawn) const;
     const Quat& ownRotation() const {
         if (pendingRot_) settleRotation();
         return localRot_;
@@ -161,6 +168,8 @@ private:
     Vec3 stepFromPos_{};
     const PendingRotation* stepFromRot_ = nullptr;
     uint64_t stepVersion_ = 0;
+    Ref<SceneObject> drawLeader_;
+    uint64_t drawLeaderVersion_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool isTemplate_ = false;

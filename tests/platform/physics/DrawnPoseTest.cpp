@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "PhysicsFixture.h"
+#include "platform/camera/Camera.h"
+#include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
 
 namespace swish::test {
@@ -163,6 +166,72 @@ TEST(DrawnPose, ABodyBeingRebuiltIsDrawnWhereItIs) {
     ASSERT_NE(ball.obj->drawnPose().position, ball.obj->position());
     ball.body->setMass(2);
     EXPECT_EQ(ball.obj->drawnPose().position, ball.obj->position());
+}
+
+// What the scene places after a ball each frame (a trailing camera): drawn as far from the
+// ball as drawn as it stands from the ball at its step, for as long as it stays where it was put.
+struct FollowCase {
+    const char* name;
+    bool follows;    // still drawn with the ball when looked at
+    void (*after)(SceneObject& follower, Ball& ball);  // what happens once it was placed
+};
+
+class Follower : public ::testing::TestWithParam<FollowCase> {};
+
+TEST_P(Follower, IsDrawnWithItsLeaderWhileItStaysWhereItWasPut) {
+    const FollowCase& c = GetParam();
+    TestEngine te;
+    Ball ball = makeBall(*te, "Ball", {0, 5, 0}, 0.25f);
+    ball.body->setUseGravity(false);
+    ball.body->setVelocity({0, 0, 6});
+    SceneObject& rig = te->scene().create("Rig");
+    SceneObject& eye = te->scene().create("Eye", &rig);
+    eye.setLocalPosition({0, 0.2f, 0});
+    const Vec3 behind{0, 1.5f, -7};
+    for (int frame = 0; frame < 12; ++frame) {
+        te.step(1, 1.0f / 60);
+        rig.setPosition(ball.obj->position() + behind);
+        rig.drawWith(ball.obj);
+        if (frame >= 2 && c.follows) ASSERT_GT(distance(ball.obj->drawnPose().position, ball.obj->position()), 1e-3f);
+        c.after(rig, ball);
+        const Vec3 drawnBall = ball.obj->drawnPose().position;
+        if (frame < 2) continue;
+        const Vec3 want = c.follows ? drawnBall + behind + Vec3{0, 0.2f, 0} : eye.position();
+        EXPECT_LT(distance(eye.drawnPose().position, want), 1e-5f) << "frame " << frame;
+        EXPECT_EQ(eye.drawnPose().rotation, eye.rotation());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Follower,
+    ::testing::Values(FollowCase{"LeftWhereItWasPut", true, [](SceneObject&, Ball&) {}},
+                      FollowCase{"MovedAgain", false, [](SceneObject& f, Ball&) { f.translate({1, 0, 0}); }},
+                      FollowCase{"LetGo", false, [](SceneObject& f, Ball&) { f.drawWith(nullptr); }},
+                      FollowCase{"LeaderPlaced", false,
+                                 [](SceneObject&, Ball& b) { b.obj->setPosition(b.obj->position()); }}),
+    [](const auto& i) { return std::string(i.param.name); });
+
+// The view drawn through a camera trailing a ball in flight: the ball holds still in it.
+TEST(DrawnPose, ACameraTrailingABallSeesItHoldStill) {
+    TestEngine te;
+    Ball ball = makeBall(*te, "Ball", {0, 5, 0}, 0.25f);
+    ball.body->setUseGravity(false);
+    ball.body->setVelocity({1, 0, 6});
+    SceneObject& eye = te->scene().create("Eye");
+    auto& cam = eye.addComponent<Camera>();
+    std::optional<Vec3> first;
+    for (int frame = 0; frame < 12; ++frame) {
+        te.step(1, 1.0f / 60);
+        eye.setPosition(ball.obj->position() + Vec3{0, 1.5f, -7});
+        eye.lookAt(ball.obj->position());
+        eye.drawWith(ball.obj);
+        Mat4 view;
+        cam.viewMatrix(view.m);
+        const Vec3 seen = view.transformPoint(ball.obj->drawnPose().position);
+        if (frame < 2) continue;
+        if (!first) first = seen;
+        EXPECT_LT(distance(seen, *first), 1e-4f) << "frame " << frame;
+    }
 }
 
 TEST(DrawnPose, AnObjectNoStepMovesIsDrawnWhereItIs) {
