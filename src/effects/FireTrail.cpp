@@ -18,7 +18,9 @@ Color mixColor(Color a, Color b, float t) {
 }  // namespace
 
 void FireTrails::Trail::add(Vec3 p, float t, float minStep) {
-    if (!points.empty() && distance(points.back(), p) < minStep) {
+    // The newest puff rides with the ball until it is a step from the one before it: a ball
+    // moving less than that a frame still lays a trail.
+    if (points.size() >= 2 && distance(points[points.size() - 2], p) < minStep) {
         points.back() = p;
         times.back() = t;
         return;
