@@ -23,7 +23,7 @@ void HoopNets::trackBalls(Engine& e) {
         if (!obj->activeInHierarchy()) continue;
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
         if (!mr || mr->shape != MeshShape::Sphere || !isBall(mr->look)) continue;
-        const Vec3 p = obj->position();
+        const Vec3 p = obj->drawnPose().position;  // where the ball is drawn
         const float radius = 0.5f * std::fabs(obj->lossyScale().x);
         Mover& m = movers_[obj->instanceId()];
         if (m.last.x != 0 || m.last.y != 0 || m.last.z != 0) m.velocity = dt > 0 ? (p - m.last) / dt : m.velocity;

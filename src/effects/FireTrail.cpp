@@ -18,7 +18,9 @@ Color mixColor(Color a, Color b, float t) {
 }  // namespace
 
 void FireTrails::Trail::add(Vec3 p, float t, float minStep) {
-    if (!points.empty() && distance(points.back(), p) < minStep) {
+    // The newest puff rides with the ball until it is a step from the one before it: a ball
+    // moving less than that a frame still lays a trail.
+    if (points.size() >= 2 && distance(points[points.size() - 2], p) < minStep) {
         points.back() = p;
         times.back() = t;
         return;
@@ -45,7 +47,7 @@ void FireTrails::produce(Engine& e, const DrawView* view, DrawnExtras& out) {
         const MeshRenderer* mr = obj->getComponent<MeshRenderer>();
         if (!mr || mr->shape != MeshShape::Sphere || mr->look != "fireball") continue;
         const SceneObject* ball = obj.get();
-        const Vec3 p = ball->position();
+        const Vec3 p = ball->drawnPose().position;  // where the ball is drawn
         const float radius = 0.5f * std::fabs(ball->lossyScale().x);
         Trail& trail = trails_[ball->instanceId()];
         trail.seen = frames_;

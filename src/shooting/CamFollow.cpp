@@ -41,6 +41,7 @@ void CamFollow::lateUpdate() {
     SceneObject* t = target.get();
     if (!t) {
         followedId_ = 0;
+        object().drawWith(nullptr);
         return;
     }
     const float dt = engine().time().deltaTime();
@@ -56,7 +57,10 @@ void CamFollow::lateUpdate() {
     // The share of this step's move and turn that is taken: 1 until the object starts to rest.
     float k = 1;
     if (restAfter > 0) k = restTime > 0 ? 1 - smoothstep((followed_ - restAfter) / restTime) : (followed_ < restAfter);
-    if (k <= 0) return;
+    if (k <= 0) {
+        self.drawWith(nullptr);
+        return;
+    }
 
     float wantedAngle = heading(t->rotation());
     if (maxSwing > 0)
@@ -84,12 +88,20 @@ void CamFollow::lateUpdate() {
     const Vec3 from = self.position();
     pos = from + (pos - from) * k;
     self.setPosition(pos);
+    turnTowards(t->position(), dt, k);
+    // Drawn as far behind the steps as the ball is, so the ball holds still in view; a camera
+    // coming to rest no longer keeps up with it. Marked once the pose is final.
+    self.drawWith(k >= 1 ? t : nullptr);
+}
+
+void CamFollow::turnTowards(Vec3 target, float dt, float k) {
+    SceneObject& self = object();
     if (maxTurnSpeed <= 0 && k >= 1) {
-        self.lookAt(t->position());
+        self.lookAt(target);
         return;
     }
     // Towards the target at a bounded speed, tilting and turning, never rolling.
-    const Vec3 to = t->position() - pos;
+    const Vec3 to = target - self.position();
     if (to.lengthSquared() < 1e-12f) return;
     const Vec3 now = self.forward(), want = to.normalized();
     const Vec3 axis = cross(now, want);

@@ -36,6 +36,8 @@ public:
     float restTime = 0;   // scaled seconds from then until it stands still
 
 private:
+    // Turns the view towards the target: at once, or at most maxTurnSpeed, taking the share k.
+    void turnTowards(Vec3 target, float dt, float k);
     int32_t followedId_ = 0;  // the target of the last step, to notice a hand-over
     float startHeading_ = 0, heading_ = 0, startDistance_ = 0, followed_ = 0;
 };

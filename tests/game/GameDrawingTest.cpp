@@ -88,6 +88,20 @@ TEST(GameDrawing, TheFireBallLeavesAGrowingTrailOfGlowsThatGoesWithIt) {
     EXPECT_TRUE(c.out.glows.empty());
 }
 
+// Drawn between the physics steps, a ball moves a little every frame: in slow motion, or on a
+// fast screen, less each frame than the puffs are apart.
+TEST(GameDrawing, AFireBallMovingALittleEachFrameStillLeavesATrail) {
+    Court c;
+    SceneObject& ball = c.add("Fire", "fireball", MeshShape::Sphere, {0, 2, 0}, {0.5f, 0.5f, 0.5f});
+    c.frame();
+    const size_t first = c.out.glows.size();
+    for (int i = 0; i < 30; ++i) {
+        ball.setPosition(ball.position() + Vec3{0.02f, 0, 0});  // a twelfth of its radius
+        c.frame();
+    }
+    EXPECT_GE(c.out.glows.size(), first * 3) << "the trail did not grow as the ball moved";
+}
+
 TEST(GameDrawing, TheLightsDimInSlowMotionAndComeBack) {
     Court c;
     c.frame();

@@ -5,6 +5,10 @@
 #include "support/TestEngine.h"
 #include "platform/math/Mathf.h"
 #include "shooting/CamFollow.h"
+#include "platform/camera/Camera.h"
+#include "platform/math/Mat4.h"
+#include "platform/physics/RigidBody.h"
+#include "platform/physics/Collider.h"
 
 namespace swish::test {
 namespace {
@@ -195,6 +199,29 @@ TEST(CamFollow, NoTargetOrDestroyedTargetLeavesTheObjectAlone) {
         EXPECT_EQ(r.follower->position(), (Vec3{1, 2, 3}));
         EXPECT_LT(Quat::angle(r.follower->rotation(), Quat::euler(0, 70, 0)), 1e-3f);
     }
+}
+
+// The bonus shot's view: a camera trailing a ball in flight sees the ball hold still however
+// the frames fall between the physics steps, and the ball is drawn between them.
+TEST(CamFollow, TheBallItTrailsHoldsStillInTheDrawnView) {
+    Rig r;
+    r.target->setPosition({0, 3, 0});
+    auto& body = r.target->addComponent<RigidBody>();
+    r.target->addComponent<SphereCollider>().setRadius(0.25f);
+    body.setUseGravity(false);
+    body.setVelocity({0, 0, 8});
+    r.follower->setPosition({0, 3 + r.follow->height, -r.follow->distance});
+    SceneObject& eye = r.te->scene().create("Eye", r.follower);
+    auto& cam = eye.addComponent<Camera>();
+    r.follow->target = r.target;
+    std::vector<Vec3> seen;
+    for (int frame = 0; frame < 30; ++frame) {
+        r.te.step(1, 1.0f / 60);
+        Mat4 view;
+        cam.viewMatrix(view.m);
+        if (frame >= 3) seen.push_back(view.transformPoint(r.target->drawnPose().position));
+    }
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_LT(distance(seen[i], seen[0]), 1e-3f) << "frame " << i;
 }
 
 }  // namespace

@@ -36,8 +36,24 @@ export async function launch() {
   ];
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // root cannot sandbox
   const browser = await puppeteer.launch({ executablePath: chromiumPath(), headless: true, args, userDataDir: profile });
-  const close = async () => { await browser.close(); rmSync(profile, { recursive: true, force: true }); };
+  // Every page's GL complaints, whichever test opened it: any one of them fails the run.
+  browser.on('targetcreated', async (target) => {
+    const page = await target.page();
+    page?.on('console', (m) => { if (/GL_INVALID|WebGL:/.test(m.text())) glErrors.push(`${page.url()}: ${m.text()}`); });
+  });
+  const close = async () => {
+    await browser.close();
+    rmSync(profile, { recursive: true, force: true });
+    assertNoGlErrors();
+  };
   return { browser, close };
+}
+
+const glErrors = [];
+// Fails on what the GL reported since the last look.
+export function assertNoGlErrors() {
+  const seen = glErrors.splice(0);
+  if (seen.length) throw new Error(`the GL reported errors:\n${seen.join('\n')}`);
 }
 
 export const portrait = { width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: false };
@@ -50,6 +66,8 @@ export async function openGame(browser, url, viewport, query = 'trace=1') {
   await page.emulate({ viewport, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile' });
   await page.goto(`${url}?${query}`);
   await page.waitForFunction(() => window.Module && Module.swishTrace && Module.swishTrace.some((l) => l.includes('"ev":"scene"')), { timeout: 60000 });
+  await nextFrame(page);
+  assertNoGlErrors();  // most likely on the first frame
   return page;
 }
 

@@ -14,12 +14,14 @@
 #include <stb/stb_image.h>  // the implementation is in FrameTest.cpp
 
 #include <filesystem>
+#include <functional>
 
 #include "app/InputScript.h"
 #include "game/Sounds.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/Camera.h"
 #include "platform/frontend/Window.h"
+#include "platform/gl/GlFunctions.h"
 #include "platform/gl/Lighting.h"
 #include "platform/scenes/SceneManager.h"
 #include "support/TestEngine.h"
@@ -67,12 +69,25 @@ protected:
         ASSERT_TRUE(InputScript::parse(script, "test script", script_, error)) << error;
         ScriptPlayer player(script_);
         FrameRequest req;
-        req.dt = 1.0f / 60;
+        req.dt = frameTime_;
         while (engine_->time().frameCount() < until) {
             ASSERT_TRUE(player.feed(*engine_, engine_->time().frameCount(), req, error)) << error;
             engine_->step(req.dt);
+            if (engine_->time().frameCount() == 1) expectNoGlErrors();
+            if (onFrame_) onFrame_();
         }
         readBack();
+    }
+    // Everything the GL has flagged since the context was made or last asked (the first frame
+    // binds every program and texture the game draws with).
+    static void expectNoGlErrors() {
+        std::string codes;
+        for (int i = 0; i < 16; ++i) {
+            const GLenum e = gl::GetError();
+            if (e == GL_NO_ERROR) break;
+            codes += " 0x" + (std::ostringstream() << std::hex << e).str();
+        }
+        EXPECT_EQ(codes, "") << "GL errors after the first frame";
     }
     // The last drawn frame, through the window's read-back and a PNG file: the path
     // --screenshot takes.
@@ -102,6 +117,8 @@ protected:
     }
 
     test::TestEngine engine_;
+    float frameTime_ = 1.0f / 60;
+    std::function<void()> onFrame_;  // after each frame play() runs
     InputScript script_;
     std::vector<uint8_t> rgb_;
     int width_ = 0, height_ = 0;
@@ -112,6 +129,8 @@ Window* GameFrame::window_ = nullptr;
 std::string GameFrame::openError_;
 
 bool ballColoured(Rgb c) { return c.r > 120 && c.r > c.g * 1.25f && c.g > c.b * 1.3f; }
+// Stricter: the ball's orange leather and not the maple floor behind it.
+bool leatherColoured(Rgb c) { return c.r > 90 && c.r > c.g * 1.4f && c.g > c.b * 2.2f; }
 
 TEST_F(GameFrame, TheRestingBallIsBallColouredWithAnAntiAliasedEdge) {
     play("0 dt 0.0166667\n", 40);
@@ -173,6 +192,94 @@ TEST_F(GameFrame, ABallInFlightShadowsTheFloorUnderIt) {
     const float without = at(s.x, s.y).luma();
     EXPECT_LT(with, without * 0.8f) << "floor under the ball " << with << ", with the ball gone " << without;
 }
+
+// A shot as the player sees it, frame by frame at a steady frame rate: the ball's blob on the
+// screen moves on every frame of its flight, by much the same distance each time, however the
+// frames fall between the physics steps.
+class GameFlight : public GameFrame, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GameFlight, TheBallMovesOnEveryFrameOfItsFlight) {
+    const int hz = GetParam();
+    frameTime_ = 1.0f / float(hz);
+    const int64_t restFrames = hz * 2 / 3;
+    play("0 dt " + std::to_string(frameTime_) + "\n", restFrames);
+    const SceneObject* rest = engine_->scene().find("FakeBasketBall");
+    ASSERT_TRUE(rest && rest->activeInHierarchy());
+    const Vec3 p = camera().worldToScreenPoint(rest->position());
+    // The same quick swipe up from the ball in a tenth of a second at any rate.
+    std::ostringstream swipe;
+    const int per = hz / 60;
+    for (int i = 0; i <= 6; ++i)
+        swipe << restFrames + i * per << (i == 0 ? " down " : i == 6 ? " up " : " move ") << p.x << " "
+              << p.y + float(height_) * 0.08f * float(i) << "\n";
+    const int64_t released = restFrames + 6 * per;
+    const int64_t until = released + int64_t(0.35f * float(hz));
+
+    // Where the ball is drawn: the centre of its colour near where the physics has it.
+    std::vector<Vec2> centres;
+    std::string lost;
+    onFrame_ = [&] {
+        if (engine_->time().frameCount() <= released) return;
+        const SceneObject* flying = nullptr;
+        for (const auto& o : engine_->scene().objects())
+            if (o->compareTag("BasketBall") && o->activeInHierarchy()) flying = o.get();
+        if (!flying) return;
+        readBack();
+        const Camera& cam = camera();
+        const Vec3 c = cam.worldToScreenPoint(flying->position());
+        // The ball is drawn at most a step behind the physics: a tenth of its size or so.
+        const float reach =
+            cam.worldToScreenPoint(flying->position() + cam.object().right() * (0.5f * flying->lossyScale().x + 0.25f)).x -
+            c.x;
+        double sx = 0, sy = 0;
+        int n = 0;
+        for (float y = std::floor(c.y - reach); y <= c.y + reach; ++y)
+            for (float x = std::floor(c.x - reach); x <= c.x + reach; ++x)
+                if ((x - c.x) * (x - c.x) + (y - c.y) * (y - c.y) <= reach * reach && x >= 0 && y >= 0 &&
+                    x < float(width_) && y < float(height_) && leatherColoured(at(x, y))) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+        if (n < 20) {
+            lost += " " + std::to_string(engine_->time().frameCount());
+            return;
+        }
+        centres.push_back({float(sx / n), float(sy / n)});
+    };
+    play(swipe.str(), until);
+    onFrame_ = nullptr;
+    ASSERT_TRUE(lost.empty()) << "no ball drawn near the flying ball on frames" << lost;
+    ASSERT_GT(centres.size(), size_t(hz / 5)) << "the swipe threw no ball";
+
+    // From its first move on (the first one sets off from rest, part of a step).
+    std::vector<float> steps;
+    for (size_t i = 1; i < centres.size(); ++i) {
+        const float d = std::hypot(centres[i].x - centres[i - 1].x, centres[i].y - centres[i - 1].y);
+        if (steps.empty() && d < 0.5f && i + 1 < centres.size()) continue;
+        steps.push_back(d);
+    }
+    // The ball slows on the screen as it flies away, so each frame is held against the median
+    // of the frames within a twentieth of a second either side.
+    steps.erase(steps.begin());
+    const int span = hz / 20;
+    ASSERT_GT(steps.size(), size_t(4 * span));
+    std::string still, leaps, all;
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const size_t from = i >= size_t(span) ? i - size_t(span) : 0, to = std::min(steps.size(), i + size_t(span) + 1);
+        std::vector<float> near(steps.begin() + std::ptrdiff_t(from), steps.begin() + std::ptrdiff_t(to));
+        std::nth_element(near.begin(), near.begin() + std::ptrdiff_t(near.size() / 2), near.end());
+        const float median = near[near.size() / 2];
+        if (!(steps[i] > 0.25f * median && median > 0.5f)) still += " " + std::to_string(i);
+        if (steps[i] > 2 * median) leaps += " " + std::to_string(i);
+        all += " " + std::to_string(steps[i]);
+    }
+    EXPECT_EQ(still, "") << "frames of the flight without motion; pixels a frame:" << all;
+    EXPECT_EQ(leaps, "") << "frames of the flight leaping; pixels a frame:" << all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, GameFlight, ::testing::Values(60, 120),
+                         [](const auto& i) { return "At" + std::to_string(i.param) + "Hz"; });
 
 }  // namespace
 }  // namespace swish

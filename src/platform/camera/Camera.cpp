@@ -65,8 +65,10 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
 }
 
 void Camera::viewMatrix(float out[16]) const {
-    // World to camera, then z flipped: OpenGL's eye looks along -z, ours along +z.
-    const Mat4 toCamera = Mat4::rotation(object().rotation().inverse()) * Mat4::translation(-object().position());
+    // World to camera, then z flipped: OpenGL's eye looks along -z, ours along +z. Seen from
+    // where the camera is drawn, as everything drawn through it is.
+    const SceneObject::Pose eye = object().drawnPose();
+    const Mat4 toCamera = Mat4::rotation(eye.rotation.inverse()) * Mat4::translation(-eye.position);
     (Mat4::scaling({1, 1, -1}) * toCamera).copyTo(out);
 }
 

@@ -50,7 +50,7 @@ void Renderer::drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj) {
         for (ParticleSystem* ps : obj->getComponents<ParticleSystem>()) {
             if (!ps->isPlaying() || ps->duration <= 0) continue;
             const float age = ps->age(), t = mathf::clamp01(age / ps->duration);
-            const Vec3 origin = obj->position();
+            const Vec3 origin = obj->drawnPose().position;
             const auto seed = static_cast<uint32_t>(ps->instanceId());
             const Color hot = mixColor(ps->color, Color::white(), 0.6f);
             // The flash: a white-hot bloom at the rim that swells and dies in a quarter second.

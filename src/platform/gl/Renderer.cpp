@@ -194,8 +194,10 @@ void Renderer::initTextures(Prepared ready, std::string& warning) {
     else if (!ready.missing.empty()) warning = ready.missing + "; labels use DejaVu Sans instead";
 }
 
-// The shadow map: depth compared in the sampler, so one fetch filters four texels.
+// The shadow map: depth compared in the sampler, so one fetch filters four texels. Made on
+// its own unit: left on unit 0, it would meet the batch's colour sampler at the first draw.
 bool Renderer::initShadowMap(std::string& error) {
+    gl::ActiveTexture(GL_TEXTURE0 + kShadowUnit);
     gl::GenTextures(1, &shadowTex_);
     gl::BindTexture(GL_TEXTURE_2D, shadowTex_);
     gl::TexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
@@ -206,6 +208,7 @@ bool Renderer::initShadowMap(std::string& error) {
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    gl::ActiveTexture(GL_TEXTURE0);
     gl::GenFramebuffers(1, &shadowFbo_);
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);

@@ -75,7 +75,7 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, co
             }
             // Near things first, the big surfaces after them: the software rasteriser then
             // skips shading what they hide.
-            const float depth = distance(obj->position(), eye) + look.drawLater;
+            const float depth = distance(obj->drawnPose().position, eye) + look.drawLater;
             items_.push_back({mr, depth, look.shading});
         }
     }
@@ -92,8 +92,10 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, co
         const SceneObject& obj = it.mr->object();
         const Vec3 s = obj.lossyScale();
         if (std::fabs(s.x) < 1e-8f || std::fabs(s.y) < 1e-8f || std::fabs(s.z) < 1e-8f) continue;
-        const Quat q = obj.rotation();
-        const Mat4 model = Mat4::trs(obj.position(), q, s);
+        // Bodies in flight are drawn between their last two physics steps.
+        const SceneObject::Pose pose = obj.drawnPose();
+        const Quat q = pose.rotation;
+        const Mat4 model = Mat4::trs(pose.position, q, s);
         // Inverse transpose of rotation x scale: rotation x inverse scale.
         const Vec3 ax = q * Vec3::right(), ay = q * Vec3::up(), az = q * Vec3::forward();
         const Vec3 nx = ax / s.x, ny = ay / s.y, nz = az / s.z;
@@ -114,7 +116,7 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, co
         if (plane) gl::Disable(GL_CULL_FACE);
         gl::FrontFace(s.x * s.y * s.z < 0 ? GL_CCW : GL_CW);
         // How many pixels the outline's radius spans (an orthographic camera does not shrink it).
-        const float r = roundRadius(obj, it.mr->shape), far = std::max(distance(obj.position(), eye) - r, 0.05f);
+        const float r = roundRadius(obj, it.mr->shape), far = std::max(distance(pose.position, eye) - r, 0.05f);
         const float pixels = r * pixelsPerUnit / (perspective ? far : 1.0f);
         const Mesh& m = mesh(it.mr->shape, pixels);
         gl::BindVertexArray(m.vao);

@@ -52,7 +52,7 @@ void Renderer::gatherSpheres(Engine& e) {
         if (mr && !floorTop_ && drawing.look(mr->look).isFloor)
             floorTop_ = obj->position().y + 0.5f * std::fabs(obj->lossyScale().y);  // an upright box
         if (!mr || mr->shape != MeshShape::Sphere) continue;
-        balls_.push_back({obj->position(), 0.5f * std::fabs(obj->lossyScale().x)});
+        balls_.push_back({obj->drawnPose().position, 0.5f * std::fabs(obj->lossyScale().x)});
     }
 }
 
@@ -116,7 +116,8 @@ void Renderer::drawShadowMap(Engine& e) {
         for (MeshRenderer* mr : obj->getComponents<MeshRenderer>()) {
             const Look& look = drawing.look(mr->look);
             if (!look.castsShadow || look.shading < 0 || mr->shape == MeshShape::Sphere) continue;
-            const Mat4 model = Mat4::trs(obj->position(), obj->rotation(), obj->lossyScale());
+            const SceneObject::Pose pose = obj->drawnPose();
+            const Mat4 model = Mat4::trs(pose.position, pose.rotation, obj->lossyScale());
             key.insert(key.end(), model.m, model.m + 16);
             key.push_back(float(mr->shape));
             casters_.push_back({&mesh(mr->shape, roundRadius(*obj, mr->shape) / texel), model});

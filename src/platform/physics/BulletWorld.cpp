@@ -223,6 +223,7 @@ void BulletWorld::teardown(PhysicsGroup& g) {
     if (!g.built) return;
     if (g.body) {
         g.object->settleRotation();  // the turn it may still point at goes with the body
+        g.object->clearStepStart();
         btRigidBody& body = *g.body->body;
         RigidBody& rb = *g.rigidBody;
         if (g.body->dynamic) {
@@ -496,10 +497,16 @@ void BulletWorld::flush() {
 void BulletWorld::writeBack() {
     for (PhysicsGroup* g : bodies_) {
         btRigidBody& body = *g->body->body;
-        if (!body.isActive()) continue;
+        if (!body.isActive()) {
+            g->object->clearStepStart();  // still: drawn where it lies
+            continue;
+        }
         const btTransform& t = body.getWorldTransform();
-        g->body->turn.basis = t.getBasis();
-        g->object->setPositionAndPendingRotation(vec(t.getOrigin()), g->body->turn);
+        RigidBody::Backend& b = *g->body;
+        b.turn.basis = t.getBasis();
+        b.fromTurn.basis = b.startBasis;
+        g->object->setPositionAndPendingRotation(vec(t.getOrigin()), b.turn);
+        g->object->setStepStart(vec(b.startOrigin), b.fromTurn);
         g->syncedPose = g->object->poseVersion();
         placeTriggersOfBody(*g);
     }
@@ -598,6 +605,7 @@ void BulletWorld::step(float dt) {
         b.startVelocity = b.body->getLinearVelocity();
         b.startAngular = b.body->getAngularVelocity();
         b.startOrigin = b.body->getWorldTransform().getOrigin();
+        b.startBasis = b.body->getWorldTransform().getBasis();
     }
     if (profiling_) {
         const auto t0 = std::chrono::steady_clock::now();

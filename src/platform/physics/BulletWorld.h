@@ -50,8 +50,12 @@ struct RigidBody::Backend {
         btMatrix3x3 basis;
         Quat rotation() const override;
     } turn;
-    // State at the start of the step, for the relative velocity of contacts.
+    // The turn before the last written-back step, which the object is drawn from.
+    Turn fromTurn;
+    // State at the start of the step, for the relative velocity of contacts and for drawing
+    // between the steps.
     btVector3 startVelocity{0, 0, 0}, startAngular{0, 0, 0}, startOrigin{0, 0, 0};
+    btMatrix3x3 startBasis = btMatrix3x3::getIdentity();
 };
 
 // The solid colliders of an object without a RigidBody, when it has more than one.

@@ -41,6 +41,10 @@ void Time::beginFrame(double dt) {
 
 bool Time::hasFixedStep() const { return accumulator_ + kStepSlack >= kFixedStep; }
 
+float Time::stepFraction() const {
+    return static_cast<float>(std::clamp(accumulator_ / kFixedStep, 0.0, 1.0));
+}
+
 void Time::consumeFixedStep() {
     accumulator_ -= kFixedStep;
     if (accumulator_ < 0) accumulator_ = 0;

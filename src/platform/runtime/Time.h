@@ -34,6 +34,9 @@ public:
     // True from the start of a frame's time phase to the end of its destruction phase.
     bool inFrame() const { return inFrame_; }
     bool inFixedStep() const { return inFixedStep_; }
+    // How far scaled time has run past the last physics step, in steps (0 up to 1): what is
+    // drawn sits that far between a body's last two steps.
+    float stepFraction() const;
 
     // Engine side.
     void beginFrame(double dt);

@@ -166,6 +166,47 @@ uint64_t SceneObject::poseVersion() const {
     return v;
 }
 
+void SceneObject::setStepStart(Vec3 p, const PendingRotation& keeper) {
+    stepFromPos_ = p;
+    stepFromRot_ = &keeper;
+    stepVersion_ = poseVersion();
+}
+
+void SceneObject::drawWith(const SceneObject* leader) {
+    drawLeader_ = const_cast<SceneObject*>(leader);
+    drawLeaderVersion_ = poseVersion();
+}
+
+bool SceneObject::drawnOnBody(Pose& drawn) const {
+    const SceneObject* body = this;
+    while (body && !(body->stepFromRot_ && body->stepVersion_ == body->poseVersion())) body = body->parent_;
+    if (!body) return false;
+    const float t = engine_->time().stepFraction();
+    const Vec3 at = body->position();
+    const Quat turned = body->rotation();
+    drawn = {lerpUnclamped(body->stepFromPos_, at, t), lerp(body->stepFromRot_->rotation(), turned, t)};
+    if (body == this) return true;
+    // A carried object keeps its place on the body.
+    const Quat shift = (drawn.rotation * turned.inverse()).normalized();
+    drawn = {drawn.position + shift * (position() - at), (shift * rotation()).normalized()};
+    return true;
+}
+
+SceneObject::Pose SceneObject::drawnPose() const {
+    Pose drawn;
+    if (drawnOnBody(drawn)) return drawn;
+    // A follower on the way up moves as its leader is drawn (a leader's own leader is not
+    // followed, so no chain of them can loop).
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        if (!o->drawLeader_ || o->drawLeaderVersion_ != o->poseVersion()) continue;
+        const SceneObject* leader = o->drawLeader_.get();
+        Pose led;
+        if (!leader || !leader->drawnOnBody(led)) break;
+        return {position() + (led.position - leader->position()), rotation()};
+    }
+    return {position(), rotation()};
+}
+
 Component& SceneObject::adoptComponent(std::unique_ptr<Component> c) {
     Component& ref = *c;
     assert(&c->object() == this);

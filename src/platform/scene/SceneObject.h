@@ -100,6 +100,27 @@ public:
     // Bumped whenever this transform or any ancestor's changes; lets backends skip unchanged poses.
     uint64_t poseVersion() const;
 
+    // --- drawn pose ---
+    // Where the object is drawn this frame. A body the physics moves is drawn the time's step
+    // fraction of the way from its pose before the last step to its pose after it, so it moves
+    // on every frame whatever the frame rate; what it carries moves with it. Anything the
+    // scene placed since that step (a spawn, a teleport, a relaunch) is drawn where it is.
+    // Only drawing reads it: the game's rules see the step's pose.
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+    };
+    Pose drawnPose() const;
+    // Drawn moved by as much as `leader` is drawn off its step's pose, for as long as this pose
+    // stays the one it has now: what is placed after a ball each frame (a camera trailing
+    // it) is then drawn where it stands from the ball as drawn. Null lets go.
+    void drawWith(const SceneObject* leader);
+    // Physics side, with each write-back of a moving body: its world pose before the step, the
+    // turn kept by `keeper` as a pending rotation is. Cleared when the body is no longer moved
+    // by the steps (asleep, rebuilt, out of the world).
+    void setStepStart(Vec3 p, const PendingRotation& keeper);
+    void clearStepStart() { stepFromRot_ = nullptr; }
+
     // --- components ---
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     template <class T, class... Args>
@@ -116,6 +137,9 @@ private:
     friend class Scene;
     friend class Engine;
     void touch();
+    // The drawn pose when this object or one on the way up is a body that the last step moved
+    // and nobody has placed since; false otherwise.
+    bool drawnOnBody(Pose& drawn) const;
     const Quat& ownRotation() const {
         if (pendingRot_) settleRotation();
         return localRot_;
@@ -140,6 +164,12 @@ private:
     mutable Vec3 worldPos_{};
     mutable Quat worldRot_{};
     mutable Vec3 worldScale_{1, 1, 1};
+    // The pose before the last step, valid while the pose is still the one that step wrote.
+    Vec3 stepFromPos_{};
+    const PendingRotation* stepFromRot_ = nullptr;
+    uint64_t stepVersion_ = 0;
+    Ref<SceneObject> drawLeader_;
+    uint64_t drawLeaderVersion_ = 0;
     bool activeSelf_ = true;
     bool destroyPending_ = false;
     bool isTemplate_ = false;
