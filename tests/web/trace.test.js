@@ -5,7 +5,7 @@ import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { dist, launch, portrait, serve, traceOf } from './harness.js';
+import { launch, linked, portrait, serve, traceOf } from './harness.js';
 
 const run = { autoplay: '1', seed: '3', seconds: '60' };
 
@@ -21,9 +21,9 @@ after(async () => {
 
 function nodeTrace() {
   // Node 20's fetch cannot read a local .wasm file; the module then reads it from disk.
-  const out = execFileSync('node', ['--no-experimental-fetch', join(dist, 'swish.js'), '--headless', '--autoplay',
+  const out = execFileSync('node', ['--no-experimental-fetch', join(linked, 'swish.js'), '--headless', '--autoplay',
     '--seed', run.seed, '--seconds', run.seconds, '--trace', '-', '--settings', '/settings/settings.json', '--assets', '/assets'],
-  { cwd: dist, encoding: 'utf8', maxBuffer: 64 << 20 });  // the data file is found beside it
+  { cwd: linked, encoding: 'utf8', maxBuffer: 64 << 20 });  // the data file is found beside it
   return out.split('\n').filter((l) => l.startsWith('{'));
 }
 
