@@ -2,6 +2,7 @@
 
 #include "game/CameraPunch.h"
 #include "game/ComboPitch.h"
+#include "game/GoalVibration.h"
 #include "game/MenuButton.h"
 #include "game/MusicDuck.h"
 #include "game/ScorePopup.h"
@@ -24,5 +25,6 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<ScreenDim>("ScreenDim");
     r.add<MusicDuck>("MusicDuck");
     r.add<ComboPitch>("ComboPitch");
+    r.add<GoalVibration>("GoalVibration");
 }
 }  // namespace swish

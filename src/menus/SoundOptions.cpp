@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "platform/device/Device.h"
 #include "platform/runtime/Engine.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/tween/Tween.h"
@@ -12,6 +13,9 @@ namespace swish {
 namespace {
 // 0 gives -inf dB, which the mixer takes as silence.
 float toDecibels(float volume) { return 20.0f * std::log10(volume); }
+
+constexpr float kKnobTravel = 45;  // canvas units either side of the track's centre
+constexpr Color kSwitchOn{1.0f, 0.56f, 0.13f, 1}, kSwitchOff{0.30f, 0.34f, 0.46f, 1};
 }  // namespace
 
 void SoundOptions::reflect(TypeBuilder<SoundOptions>& b) {
@@ -23,6 +27,10 @@ void SoundOptions::reflect(TypeBuilder<SoundOptions>& b) {
     b.method("hideoptionpanel", &SoundOptions::hideoptionpanel);
     b.method("VolumeSlider", &SoundOptions::VolumeSlider);
     b.method("MusicSlider", &SoundOptions::MusicSlider);
+    b.field("vibrationRow", &SoundOptions::vibrationRow);
+    b.field("vibrationKnob", &SoundOptions::vibrationKnob);
+    b.field("vibrationTrack", &SoundOptions::vibrationTrack);
+    b.method("VibrationSwitch", &SoundOptions::VibrationSwitch);
 }
 
 void SoundOptions::start() {
@@ -32,6 +40,8 @@ void SoundOptions::start() {
     SettingsStore& store = engine().settings();
     volumeSlider->setValue(store.getFloat("masterVolume", 1));
     musicSlider->setValue(store.getFloat("musicVolume", 1));
+    if (vibrationRow && engine().device().canVibrate()) vibrationRow->setActive(true);
+    showVibration();
 }
 
 void SoundOptions::update() {
@@ -63,6 +73,21 @@ void SoundOptions::hideoptionpanel() {
     store.setFloat("musicVolume", musicSlider->value());
     optionpanel->setActive(false);
     engine().time().setTimeScale(1);
+}
+
+void SoundOptions::VibrationSwitch() {
+    SettingsStore& store = engine().settings();
+    store.setInt("vibration", store.getInt("vibration", 1) != 0 ? 0 : 1);
+    showVibration();
+}
+
+void SoundOptions::showVibration() {
+    const bool on = engine().settings().getInt("vibration", 1) != 0;
+    if (SceneObject* knob = vibrationKnob.get()) {
+        const Vec3 p = knob->localPosition();
+        knob->setLocalPosition({on ? kKnobTravel : -kKnobTravel, p.y, p.z});
+    }
+    if (Image* track = vibrationTrack.get()) track->color = on ? kSwitchOn : kSwitchOff;
 }
 
 void SoundOptions::VolumeSlider(float volume) {

@@ -38,6 +38,7 @@ class AudioSystem;
 class UiSystem;
 class SettingsStore;
 class SceneManager;
+class Device;
 class Component;
 
 struct EngineConfig {
@@ -72,6 +73,8 @@ public:
     UiSystem& ui() { return *ui_; }
     SettingsStore& settings() { return *settings_; }
     SceneManager& scenes() { return *scenes_; }
+    Device& device() { return *device_; }
+    void setDevice(std::unique_ptr<Device> d);
 
     Vec2 screenSize() const { return screen_; }
     void setScreenSize(Vec2 s) { screen_ = s; }
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Device> device_;
     std::unique_ptr<Scene> scene_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed

@@ -168,6 +168,7 @@ if (swishInBrowser) {
     var cs = getComputedStyle(swishSafe);
     return [cs.paddingTop, cs.paddingRight, cs.paddingBottom, cs.paddingLeft].map(function (v) { return parseFloat(v) || 0; });
   };
+  Module['swishSafeInsetsInto'] = function (p) { HEAPF32.set(Module['swishSafeInsets'](), p >> 2); };
 
   var swishTouchScreen = (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window;
   // Full screen, the orientation held as it is, where the browser allows; refusals are fine.
