@@ -134,10 +134,10 @@ def options_panel(title):
     children = [image("OptionsBox", (0.5, 0.5), (0, 0), (1000, 860), PANEL, radius=RADIUS, shadow=48),
                 text("OptionsTitle", title, (0.5, 0.5), (0, 320), (800, 130), font=100, color=HOT,
                      face="display", outline=0)]
-    children += slider("VolumeSlider", "Sound", (110, 160), "VolumeSlider")
-    children += slider("MusicSlider", "Music", (110, 30), "MusicSlider")
-    children.append(vibration_row((0, -100)))
-    children.append(button("CloseButton", "RESUME", (0.5, 0.5), (0, -300), (440, 150),
+    children += slider("VolumeSlider", "Sound", (110, 175), "VolumeSlider")
+    children += slider("MusicSlider", "Music", (110, 25), "MusicSlider")
+    children.append(vibration_row((0, -115)))
+    children.append(button("CloseButton", "RESUME", (0.5, 0.5), (0, -290), (440, 150),
                            "SoundOptions", "SoundOptions", "hideoptionpanel", font=64))
     shade = image("OptionsShade", (0, 0), (0, 0), (0, 0), DIM, anchor_max=(1, 1),
                   extra={"ScreenDim": {"panel": "OptionsPanel", "alpha": DIM[3]}})

@@ -243,24 +243,32 @@ test('a hidden page leaves every audio context not running, and brings them back
   await context.close();
 });
 
-test('Play asks for full screen; a goal vibrates, and not once the switch is off', async () => {
-  const { page, context } = await freshPage(portrait, () => {
-    window.swishSpy = { fullscreen: 0, vibrations: [] };
-    Element.prototype.requestFullscreen = function () { window.swishSpy.fullscreen++; return Promise.resolve(); };
-    Navigator.prototype.vibrate = function (p) { window.swishSpy.vibrations.push(p); return true; };
-  });
-  await page.goto(`${url}?trace=1&autoplay=1&seed=3`);
+const spies = () => {
+  window.swishSpy = { fullscreen: 0, vibrations: [] };
+  Element.prototype.requestFullscreen = function () { window.swishSpy.fullscreen++; return Promise.resolve(); };
+  Navigator.prototype.vibrate = function (p) { window.swishSpy.vibrations.push(p); return true; };
+};
+const spied = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.swishSpy)));
+
+test('the press on Play asks for full screen', async () => {
+  const { page, context } = await freshPage(portrait, spies);
+  await page.goto(`${url}?trace=1`);
   await page.waitForFunction(sceneLoaded, { timeout: 60000 });
-  const spy = () => page.evaluate(() => JSON.parse(JSON.stringify(window.swishSpy)));
-  assert.equal((await spy()).fullscreen, 0);
+  assert.equal((await spied(page)).fullscreen, 0);
   await touch(page, [await locate(page, 'PlayButton')]);
   await waitForEvent(page, (e) => e.ev === 'scene' && e.name === 'game');
-  assert.equal((await spy()).fullscreen, 1, 'the press on Play asked for full screen');
+  assert.equal((await spied(page)).fullscreen, 1, 'the press on Play asked for full screen');
+  await context.close();
+});
 
+test('a goal vibrates, and not once the switch is off', async () => {
+  const { page, context } = await freshPage(portrait, spies);
+  await page.goto(`${url}?scene=game&trace=1&autoplay=1&seed=3`);
+  await page.waitForFunction(sceneLoaded, { timeout: 60000 });
   const goals = async () => (await traceOf(page)).filter((e) => e.ev === 'text' && e.obj === 'ScoreText' && e.text !== '0').length;
   await page.waitForFunction(() => window.swishSpy.vibrations.length > 0, { timeout: 60000 });
   assert.ok(await goals() > 0, 'a goal was scored');
-  assert.deepEqual((await spy()).vibrations[0], [35]);
+  assert.deepEqual((await spied(page)).vibrations[0], [35]);
 
   // The switch in the options panel turns it off.
   await touch(page, [await locate(page, 'OptionsButton')]);
@@ -269,10 +277,10 @@ test('Play asks for full screen; a goal vibrates, and not once the switch is off
   await touch(page, [await locate(page, 'VibrationSwitch')]);
   await waitForEvent(page, (e) => e.ev === 'settings' && e.key === 'vibration' && e.v === 0);
   await touch(page, [await locate(page, 'CloseButton')]);
-  const before = (await spy()).vibrations.length, goalsBefore = await goals();
+  const before = (await spied(page)).vibrations.length, goalsBefore = await goals();
   const until = Date.now() + 60000;
-  while ((await goals()) < goalsBefore + 1 && Date.now() < until) await new Promise((r) => setTimeout(r, 200));
+  while ((await goals()) <= goalsBefore && Date.now() < until) await new Promise((r) => setTimeout(r, 200));
   assert.ok((await goals()) > goalsBefore, 'another goal with the switch off');
-  assert.equal((await spy()).vibrations.length, before, 'no vibration with the switch off');
+  assert.equal((await spied(page)).vibrations.length, before, 'no vibration with the switch off');
   await context.close();
 });

@@ -60,6 +60,8 @@ export async function openGame(browser, url, viewport, query = 'trace=1') {
   await page.emulate({ viewport, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile' });
   await page.goto(`${url}?${query}`);
   await page.waitForFunction(() => window.Module && Module.swishTrace && Module.swishTrace.some((l) => l.includes('"ev":"scene"')), { timeout: 60000 });
+  // The loading screen has faded away from over the game.
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).opacity === '0', { timeout: 10000 });
   return page;
 }
 
