@@ -23,12 +23,13 @@ self.addEventListener('activate', function (event) {
 });
 
 self.addEventListener('fetch', function (event) {
-  var req = event.request;
-  if (req.method !== 'GET' || new URL(req.url).origin !== self.location.origin) return;
+  var req = event.request, url = new URL(req.url);
+  if (req.method !== 'GET' || url.origin !== self.location.origin) return;
   // The page under any query string (the game's options) is the one page.
-  var key = req.mode === 'navigate' ? new Request('./') : req;
+  var page = req.mode === 'navigate' && /\/(index\.html)?$/.test(url.pathname);
+  var key = page ? new Request('./') : req;
   event.respondWith(caches.open(CACHE).then(function (cache) {
-    return cache.match(key, { ignoreSearch: req.mode === 'navigate' }).then(function (hit) {
+    return cache.match(key, { ignoreSearch: page }).then(function (hit) {
       return hit || fetch(req);
     });
   }));
