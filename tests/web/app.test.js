@@ -2,9 +2,12 @@
 // screen that follows the download, failures said in the page, the safe area, silence while
 // hidden, full screen on Play, vibration on a goal.
 import assert from 'node:assert/strict';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { landscape, launch, locate, portrait, serve, touch, traceOf, waitForEvent } from './harness.js';
+import { dist, landscape, launch, locate, portrait, serve, touch, traceOf, waitForEvent } from './harness.js';
 import { decodePng } from './png.js';
 
 let server, url, browser, close;
@@ -283,4 +286,47 @@ test('a goal vibrates, and not once the switch is off', async () => {
   assert.ok((await goals()) > goalsBefore, 'another goal with the switch off');
   assert.equal((await spied(page)).vibrations.length, before, 'no vibration with the switch off');
   await context.close();
+});
+
+test('a new build is fetched in the background and takes over on the next start, not during a visit', async () => {
+  // A copy of the site of its own, made into another build below.
+  const site = mkdtempSync(join(tmpdir(), 'swish-site-'));
+  cpSync(dist, site, { recursive: true });
+  const own = await serve(site);
+  const context = await browser.createBrowserContext();
+  try {
+    const open = async (path = '?trace=1') => {
+      const page = await context.newPage();
+      await page.emulate({ viewport: portrait, userAgent: phoneAgent });
+      await page.goto(own.url + path);
+      return page;
+    };
+    const marker = (page) => page.evaluate(() => document.documentElement.outerHTML.includes('second build'));
+    const first = await open();
+    await first.waitForFunction(sceneLoaded, { timeout: 60000 });
+    await first.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
+
+    // The next build: another page and another worker.
+    for (const f of ['index.html', 'sw.js']) for (const c of ['.br', '.gz']) rmSync(join(site, f + c), { force: true });
+    writeFileSync(join(site, 'index.html'), readFileSync(join(site, 'index.html'), 'utf8').replace('</body>', '<!-- second build --></body>'));
+    writeFileSync(join(site, 'sw.js'), readFileSync(join(site, 'sw.js'), 'utf8').replace(/var VERSION = '[^']*'/, "var VERSION = 'second'"));
+
+    await first.reload();
+    await first.waitForFunction(sceneLoaded, { timeout: 60000 });
+    assert.equal(await marker(first), false, 'a reload during the visit keeps the build it started with');
+    await first.waitForFunction(async () => (await navigator.serviceWorker.getRegistration()).waiting !== null, { timeout: 30000 });
+    await first.close();
+
+    // With the game closed the new worker takes over and drops the old build's copies.
+    const probe = await open('manifest.webmanifest');
+    await probe.waitForFunction(async () => { const k = await caches.keys(); return k.length === 1 && k[0] === 'swish-second'; }, { timeout: 30000 });
+    await probe.close();
+    const next = await open();
+    await next.waitForFunction(sceneLoaded, { timeout: 60000 });
+    assert.equal(await marker(next), true, 'the next start runs the new build');
+  } finally {
+    await context.close();
+    own.server.close();
+    rmSync(site, { recursive: true, force: true });
+  }
 });

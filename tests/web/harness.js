@@ -17,10 +17,10 @@ export function buildFiles() {
   return JSON.parse(page.match(/var swishBuild = (\{.*\});/)[1]);
 }
 
-export function serve() {
+export function serve(site = dist) {
   if (!existsSync(join(dist, 'index.html')) || !existsSync(join(linked, 'swish.wasm')))
     throw new Error(`no web build in ${dist}: run scripts/web.sh`);
-  const child = spawn('python3', [join(root, 'tools/web_serve.py'), dist, '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  const child = spawn('python3', [join(root, 'tools/web_serve.py'), site, '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   return new Promise((ok, fail) => {
     let out = '';
     child.on('error', fail);
