@@ -1,17 +1,22 @@
 // The options panel as the scenes author it: its title says where it opened, and its
-// vibration switch shows only where the device vibrates and keeps its state in the settings.
+// vibration switch shows only where the device vibrates (leaving no hole where it does not)
+// and keeps its state in the settings.
 #include <gtest/gtest.h>
 
 #include "game/Sounds.h"
 #include "menus/SoundOptions.h"
 #include "platform/scenes/SceneManager.h"
 #include "platform/settings/SettingsStore.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "support/RecordingDevice.h"
 #include "support/TestEngine.h"
 
 namespace swish {
 namespace {
+
+// The panel as tools/gen_scenes.py lays it out, with the vibration row.
+constexpr float kCloseY = -290, kMusicY = 25, kBoxH = 860;
 
 struct Scene {
     Scene(const char* name, bool vibrates) {
@@ -42,6 +47,15 @@ TEST(OptionsPanel, TheVibrationSwitchShowsOnlyWhereTheDeviceVibrates) {
             SceneObject* row = s.find("VibrationRow");
             ASSERT_TRUE(row) << scene;
             EXPECT_EQ(row->activeSelf(), vibrates) << scene << (vibrates ? ", vibrates" : ", cannot vibrate");
+            // Without it the rows close up round where it was and the box shrinks to them.
+            const float rowH = row->getComponent<RectTransform>()->size().y;
+            auto* close = s.find("CloseButton")->getComponent<RectTransform>();
+            auto* music = s.find("MusicSlider")->getComponent<RectTransform>();
+            auto* box = s.find("OptionsBox")->getComponent<RectTransform>();
+            const float shift = vibrates ? 0 : rowH / 2;
+            EXPECT_NEAR(close->anchoredPosition().y, kCloseY + shift, 1e-3f) << scene;
+            EXPECT_NEAR(music->anchoredPosition().y, kMusicY - shift, 1e-3f) << scene;
+            EXPECT_NEAR(box->size().y, kBoxH - 2 * shift, 1e-3f) << scene;
         }
     }
 }
