@@ -102,9 +102,12 @@ class Handler(BaseHTTPRequestHandler):
         self.send_header("Content-Length", str(size))
         self.end_headers()
         if body:
-            with open(path, "rb") as f:
-                while chunk := f.read(1 << 16):
-                    self.wfile.write(chunk)
+            try:
+                with open(path, "rb") as f:
+                    while chunk := f.read(1 << 16):
+                        self.wfile.write(chunk)
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True  # the browser went away mid-file: nothing to say
 
     def send_response(self, code, message=None):
         self._status = code
