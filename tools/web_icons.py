@@ -59,8 +59,8 @@ def ball_colour(x, y, r, px):
     # A small, sharp highlight.
     hx, hy, hz = lx / ln + 0, ly / ln, lz / ln + 1
     hn = math.sqrt(hx * hx + hy * hy + hz * hz)
-    spec = max(0.0, (nx * hx + ny * hy + nz * hz) / hn) ** 60
-    c = mix(c, (1, 1, 1), clamp(spec * 0.8))
+    shine = max(0.0, (nx * hx + ny * hy + nz * hz) / hn) ** 60
+    c = mix(c, (1, 1, 1), clamp(shine * 0.8))
     return c, cov
 
 
@@ -123,7 +123,7 @@ def main():
         sys.exit(__doc__)
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
-    files = {name: draw(*spec) for name, spec in ICONS.items()}
+    files = {name: draw(*how) for name, how in ICONS.items()}
     files["favicon.ico"] = ico(files["favicon-32.png"], 32)
     for name, data in files.items():
         with open(os.path.join(out, name), "wb") as f:

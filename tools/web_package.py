@@ -69,7 +69,7 @@ def main():
         sizes[name] = len(data)
         write(dist, files[name], data)
 
-    icons = {name: web_icons.draw(*spec) for name, spec in web_icons.ICONS.items()}
+    icons = {name: web_icons.draw(*how) for name, how in web_icons.ICONS.items()}
     icons["favicon.ico"] = web_icons.ico(icons["favicon-32.png"], 32)
     for name, data in icons.items():
         if name == "favicon.ico":  # browsers ask for it by this name
