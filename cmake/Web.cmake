@@ -3,7 +3,8 @@
 # and OpenAL output over WebGL 2 and Web Audio, and the web front end for window, input and loop.
 set(SWISH_WEB_BULLET "" CACHE PATH "Bullet built for the web (install prefix)")
 set(SWISH_WEB_INCLUDE "" CACHE PATH "folder with the header-only libraries (nlohmann, CLI, stb_truetype.h)")
-set(SWISH_WEB_DIST "${CMAKE_BINARY_DIR}/dist" CACHE PATH "where the page, .js, .wasm and .data go")
+set(SWISH_WEB_OUT "${CMAKE_BINARY_DIR}/out" CACHE PATH "where the linker's .js, .wasm and .data go")
+set(SWISH_WEB_DIST "${CMAKE_BINARY_DIR}/dist" CACHE PATH "the site: hashed, compressed, with page, icons and offline worker")
 if(NOT EXISTS "${SWISH_WEB_BULLET}/lib/libBulletDynamics.a" OR NOT EXISTS "${SWISH_WEB_INCLUDE}/nlohmann")
   message(FATAL_ERROR "the web build is set up by scripts/web.sh (SWISH_WEB_BULLET, SWISH_WEB_INCLUDE)")
 endif()
@@ -70,13 +71,15 @@ function(swish_web_front_end)
   add_dependencies(swish swish_web_fonts)
 
   set(pre ${CMAKE_SOURCE_DIR}/src/platform/web/pre.js)
-  set_target_properties(swish PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SWISH_WEB_DIST}
+  set_target_properties(swish PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${SWISH_WEB_OUT}
                                          LINK_DEPENDS "${pre};${fonts};${scene_files}")
   target_link_options(swish PRIVATE
     -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=web,node
     -sFORCE_FILESYSTEM=1 -sEXPORTED_RUNTIME_METHODS=ccall -lidbfs.js -lopenal "SHELL:--pre-js ${pre}" ${preload})
 
+  set(page ${CMAKE_SOURCE_DIR}/src/platform/web)
   add_custom_target(swish_web_dist ALL
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_SOURCE_DIR}/src/platform/web/index.html ${SWISH_WEB_DIST}/index.html
-    DEPENDS swish ${CMAKE_SOURCE_DIR}/src/platform/web/index.html)
+    COMMAND ${SWISH_PYTHON} ${CMAKE_SOURCE_DIR}/tools/web_package.py ${SWISH_WEB_OUT} ${page} ${SWISH_WEB_DIST}
+    DEPENDS swish ${page}/index.html ${page}/sw.js ${CMAKE_SOURCE_DIR}/tools/web_package.py ${CMAKE_SOURCE_DIR}/tools/web_icons.py
+    COMMENT "Packing the site into ${SWISH_WEB_DIST}" VERBATIM)
 endfunction()

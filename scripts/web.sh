@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds Swish for the web into build/web/dist/ (page, .js, .wasm, preloaded data), from the
-# same sources as the window build. Bullet has no web package, so Debian's bullet source
+# Builds Swish for the web into build/web/dist/, a static site (tools/web_package.py: content-
+# hashed names, brotli and gzip copies, manifest, icons, offline worker), from the same sources
+# as the window build. Bullet has no web package, so Debian's bullet source
 # package is fetched and built once into build/web/bullet/ (kept, not fetched again).
 #
 #   scripts/web.sh                   build
@@ -24,7 +25,7 @@ root=build/web
 mkdir -p "$root"
 # Emscripten's JavaScript optimiser needs Debian's acorn, which lives outside Node's default path.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-jobs=$(nproc)
+jobs=$(( $(nproc) < 8 ? $(nproc) : 8 ))  # a shared machine
 start=$(date +%s)
 
 # --- Bullet from Debian's source package ----------------------------------------------------
@@ -71,14 +72,12 @@ for h in stb_truetype.h stb_image_write.h; do ln -sfn "/usr/include/stb/$h" "$in
 # --- the game --------------------------------------------------------------------------------
 emcmake cmake -S . -B "$root/game" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DSWISH_TESTS=OFF -DSWISH_BENCH=OFF -DSWISH_WEB_BULLET="$PWD/$bullet/install" \
-  -DSWISH_WEB_INCLUDE="$PWD/$inc" -DSWISH_WEB_DIST="$PWD/$root/dist" >/dev/null
+  -DSWISH_WEB_INCLUDE="$PWD/$inc" -DSWISH_WEB_OUT="$PWD/$root/out" -DSWISH_WEB_DIST="$PWD/$root/dist" >/dev/null
 cmake --build "$root/game" -j "$jobs" --target swish_web_dist
 echo "swish: web build in $root/dist ($(( $(date +%s) - start )) s)" >&2
 
 if [[ -n "$serve" ]]; then
-  host=${serve%:*}
-  port=${serve##*:}
-  [[ "$serve" == *:* ]] || port=8080
-  echo "swish: serving http://$host:$port/ (Ctrl-C stops)"
-  exec python3 -m http.server --bind "$host" --directory "$root/dist" "$port"
+  [[ "$serve" == *:* ]] || serve="$serve:8080"
+  echo "swish: serving (Ctrl-C stops)" >&2
+  exec python3 tools/web_serve.py "$root/dist" "$serve"
 fi

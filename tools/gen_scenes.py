@@ -128,25 +128,44 @@ def slider(name, label, pos, handler):
             obj(name, c)]
 
 
-def options_panel():
-    """The options panel (also the pause screen), with the dim that covers the screen at once
-    while the panel still grows in."""
-    children = [image("OptionsBox", (0.5, 0.5), (0, 0), (1000, 720), PANEL, radius=RADIUS, shadow=48),
-                text("OptionsTitle", "PAUSED", (0.5, 0.5), (0, 250), (800, 130), font=100, color=HOT,
+def options_panel(title):
+    """The options panel (also the pause screen: its title says which), with the dim that covers
+    the screen at once while the panel still grows in."""
+    children = [image("OptionsBox", (0.5, 0.5), (0, 0), (1000, 860), PANEL, radius=RADIUS, shadow=48),
+                text("OptionsTitle", title, (0.5, 0.5), (0, 320), (800, 130), font=100, color=HOT,
                      face="display", outline=0)]
-    children += slider("VolumeSlider", "Sound", (110, 80), "VolumeSlider")
-    children += slider("MusicSlider", "Music", (110, -80), "MusicSlider")
-    children.append(button("CloseButton", "RESUME", (0.5, 0.5), (0, -250), (440, 150),
+    children += slider("VolumeSlider", "Sound", (110, 175), "VolumeSlider")
+    children += slider("MusicSlider", "Music", (110, 25), "MusicSlider")
+    children.append(vibration_row((0, -115)))
+    children.append(button("CloseButton", "RESUME", (0.5, 0.5), (0, -290), (440, 150),
                            "SoundOptions", "SoundOptions", "hideoptionpanel", font=64))
     shade = image("OptionsShade", (0, 0), (0, 0), (0, 0), DIM, anchor_max=(1, 1),
                   extra={"ScreenDim": {"panel": "OptionsPanel", "alpha": DIM[3]}})
     return [shade, obj("OptionsPanel", rect((0.5, 0.5), (0, 0), (1080, 1080)), children=children, active=False)]
 
 
+def vibration_row(pos):
+    """The vibration switch, captioned like the sliders: the whole row takes the finger, the
+    knob slides to the right when it is on (SoundOptions shows the row where the device
+    vibrates)."""
+    track = image("VibrationTrack", (0.5, 0.5), (0, 0), (190, 100), [1, 1, 1, 0.3], radius=50,
+                  children=[image("VibrationKnob", (0.5, 0.5), (45, 0), (84, 84), WHITE, radius=42, shadow=8)])
+    switch = rect((0.5, 0.5), (110, 0), (560, TOUCH + 6))
+    switch["Image"] = {"color": [1, 1, 1, 0.0], "raycastTarget": True}
+    switch["Button"] = {"onClick": [{"target": "SoundOptions", "component": "SoundOptions",
+                                     "method": "VibrationSwitch"}]}
+    return obj("VibrationRow", rect((0.5, 0.5), pos, (1000, TOUCH + 6)), active=False, children=[
+        text("VibrationCaption", "Vibration", (0.5, 0.5), (-310, 0), (300, 80), font=48, align=2, outline=0),
+        obj("VibrationSwitch", switch, children=[track]),
+    ])
+
+
 def options_objects():
     return [
         obj("SoundOptions", {"SoundOptions": {"optionpanel": "OptionsPanel", "volumeSlider": "VolumeSlider",
-                                              "musicSlider": "MusicSlider", "masterMixer": "MasterMixer"}}),
+                                              "musicSlider": "MusicSlider", "masterMixer": "MasterMixer",
+                                              "vibrationRow": "VibrationRow", "vibrationKnob": "VibrationKnob",
+                                              "vibrationTrack": "VibrationTrack"}}),
         obj("Music", {"AudioSource": {"clip": "music", "loop": True, "playOnAwake": True, "volume": 0.42,
                                       "mixer": "MasterMixer", "group": "Music"}}),
     ]
@@ -491,12 +510,12 @@ def game_scene():
         end_panel("LevelUpPanel", "LEVEL UP!", GOLD, "NextButton", "NEXT", "NextButton", "startnext",
                   {"NextButton": {}}) + \
         end_panel("GameOverPanel", "GAME OVER", HOT, "RetryButton", "RETRY", "RetryButtonEvents", "playgame",
-                  {"RetryButtonEvents": {}}) + options_panel()
+                  {"RetryButtonEvents": {}}) + options_panel("PAUSED")
     canvas = obj("Canvas", {"Canvas": {}, "RectTransform": {}}, children=hud)
 
     objects = court_dressing(True) + [
         holder, obj("CourtCenter", {}, position=centre), shooter] + points + [prop, anchor, gm, canvas] + \
-        options_objects() + juice_panels(hud)
+        options_objects() + [obj("GoalVibration", {"GoalVibration": {}})] + juice_panels(hud)
     return {
         "mixers": [MIXER],
         "templates": [ball_template("BasketBall", "BasketBall", ORANGE),
@@ -526,7 +545,7 @@ def menu_scene():
                extra={"Play": {}}, font=96),
         button("OptionsButton", "OPTIONS", (1, 0), (-EDGE, EDGE), (220, TOUCH + 6), "SoundOptions",
                "SoundOptions", "showoptionpanel", font=44, color=PLATE, pivot=(1, 0), text_color=WHITE),
-    ] + options_panel()
+    ] + options_panel("OPTIONS")
     hud = juice_menu(hud)
     objects = court_dressing(False) + [
         obj("MenuHoop", {}, children=hoop_visuals("Menu") + [

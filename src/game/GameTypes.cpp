@@ -5,6 +5,7 @@
 #include "effects/SlowMotionLights.h"
 #include "game/CameraPunch.h"
 #include "game/ComboPitch.h"
+#include "game/GoalVibration.h"
 #include "game/MenuButton.h"
 #include "game/MusicDuck.h"
 #include "game/ScorePopup.h"
@@ -30,6 +31,7 @@ void registerGameComponents(ComponentRegistry& r) {
     r.add<MusicDuck>("MusicDuck");
     r.add<ComboPitch>("ComboPitch");
     r.add<ShotHint>("ShotHint");
+    r.add<GoalVibration>("GoalVibration");
 }
 
 void addGameDrawing(Drawing& d) {

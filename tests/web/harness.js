@@ -1,26 +1,36 @@
-// Serves the web build on 127.0.0.1 and opens it in Debian's headless Chromium (WebGL 2 on
+// Serves the packed web build on 127.0.0.1 with the project's own server (the one
+// `scripts/web.sh --serve` runs) and opens it in Debian's headless Chromium (WebGL 2 on
 // SwiftShader) under phone emulation, through puppeteer-core (no browser download).
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
-import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
-import { extname, join, normalize, resolve } from 'node:path';
+import { join, resolve } from 'node:path';
 import puppeteer from 'puppeteer-core';
 
-export const dist = resolve(import.meta.dirname, '../../build/web/dist');
+const root = resolve(import.meta.dirname, '../..');
+export const dist = join(root, 'build/web/dist');
+export const linked = join(root, 'build/web/out');  // the linker's unhashed files, run under Node
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.data': 'application/octet-stream' };
+// The page's own list of the build's hashed file names.
+export function buildFiles() {
+  const page = readFileSync(join(dist, 'index.html'), 'utf8');
+  return JSON.parse(page.match(/var swishBuild = (\{.*\});/)[1]);
+}
 
-export function serve() {
-  if (!existsSync(join(dist, 'swish.wasm'))) throw new Error(`no web build in ${dist}: run scripts/web.sh`);
-  const server = createServer((req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url, 'http://x').pathname)).replace(/^\/+/, '') || 'index.html';
-    const file = join(dist, path);
-    if (!file.startsWith(dist) || !existsSync(file)) { res.writeHead(404).end(); return; }
-    res.writeHead(200, { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-store' });
-    res.end(readFileSync(file));
+export function serve(site = dist) {
+  if (!existsSync(join(dist, 'index.html')) || !existsSync(join(linked, 'swish.wasm')))
+    throw new Error(`no web build in ${dist}: run scripts/web.sh`);
+  const child = spawn('python3', [join(root, 'tools/web_serve.py'), site, '127.0.0.1:0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((ok, fail) => {
+    let out = '';
+    child.on('error', fail);
+    child.on('exit', (code) => fail(new Error(`the server stopped (${code})`)));
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = out.match(/serving (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (m) ok({ server: { close: () => child.kill() }, url: m[1] });
+    });
   });
-  return new Promise((ok) => server.listen(0, '127.0.0.1', () => ok({ server, url: `http://127.0.0.1:${server.address().port}/` })));
 }
 
 function chromiumPath() {
@@ -66,6 +76,8 @@ export async function openGame(browser, url, viewport, query = 'trace=1') {
   await page.emulate({ viewport, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile' });
   await page.goto(`${url}?${query}`);
   await page.waitForFunction(() => window.Module && Module.swishTrace && Module.swishTrace.some((l) => l.includes('"ev":"scene"')), { timeout: 60000 });
+  // The loading screen has faded away from over the game.
+  await page.waitForFunction(() => getComputedStyle(document.getElementById('cover')).opacity === '0', { timeout: 10000 });
   await nextFrame(page);
   assertNoGlErrors();  // most likely on the first frame
   return page;

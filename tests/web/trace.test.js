@@ -1,11 +1,11 @@
 // One autoplayed minute of the web build gives the same trace under Node and in the browser,
-// and the best score it writes is there after a reload.
+// and the best score it writes is there after a reload, even beside an unreadable entry.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { dist, launch, portrait, serve, traceOf } from './harness.js';
+import { launch, linked, portrait, serve, traceOf } from './harness.js';
 
 const run = { autoplay: '1', seed: '3', seconds: '60' };
 
@@ -21,13 +21,13 @@ after(async () => {
 
 function nodeTrace() {
   // Node 20's fetch cannot read a local .wasm file; the module then reads it from disk.
-  const out = execFileSync('node', ['--no-experimental-fetch', join(dist, 'swish.js'), '--headless', '--autoplay',
+  const out = execFileSync('node', ['--no-experimental-fetch', join(linked, 'swish.js'), '--headless', '--autoplay',
     '--seed', run.seed, '--seconds', run.seconds, '--trace', '-', '--settings', '/settings/settings.json', '--assets', '/assets'],
-  { cwd: dist, encoding: 'utf8', maxBuffer: 64 << 20 });  // the data file is found beside it
+  { cwd: linked, encoding: 'utf8', maxBuffer: 64 << 20 });  // the data file is found beside it
   return out.split('\n').filter((l) => l.startsWith('{'));
 }
 
-test('an autoplayed minute traces the same under Node and in the browser; its best score survives a reload', async () => {
+test('an autoplayed minute traces the same under Node and in the browser; its best score survives a reload and a broken entry beside it', async () => {
   const expected = nodeTrace();
   assert.ok(expected.some((l) => l.includes('"ev":"spawn"')), 'the built-in player shot');
   assert.ok(expected.at(-1).includes('"ev":"end"'));
@@ -46,6 +46,19 @@ test('an autoplayed minute traces the same under Node and in the browser; its be
   const best = Math.max(...expected.map((l) => JSON.parse(l)).filter((e) => e.ev === 'settings' && e.key === 'Best').map((e) => e.v));
   assert.ok(best > 0, 'the minute scored');
   await page.waitForFunction(() => Module.swishStorageSaves > 0, { timeout: 10000 });
+  // An entry of the settings folder that cannot be read, sorted before the settings file, put
+  // there from a page of the site that does not run the game (which would write it away).
+  await page.goto(`${url}manifest.webmanifest`);
+  await page.evaluate(() => new Promise((ok, fail) => {
+    const open = indexedDB.open('/settings');
+    open.onerror = () => fail(open.error);
+    open.onsuccess = () => {
+      const tx = open.result.transaction(['FILE_DATA'], 'readwrite');
+      tx.objectStore('FILE_DATA').put({ timestamp: new Date(), mode: 33206, contents: 42 }, '/settings/.broken');
+      tx.oncomplete = () => { open.result.close(); ok(); };
+      tx.onerror = () => fail(tx.error);
+    };
+  }));
   await page.goto(`${url}?trace=1`);
   // The menu's best-score label counts up to the stored best.
   await page.waitForFunction((b) => window.Module && Module.swishTrace && Module.swishTrace.some(

@@ -5,6 +5,7 @@
 
 #include "platform/Platform.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/device/Device.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/render/Drawing.h"
 #include "platform/runtime/Component.h"
@@ -28,6 +29,7 @@ Engine::Engine(EngineConfig config)
     physics_ = createBulletWorld(*this);
     audio_ = std::make_unique<AudioSystem>(*this);
     ui_ = std::make_unique<UiSystem>(*this);
+    device_ = std::make_unique<Device>();
     scenes_ = std::make_unique<SceneManager>(*this);
     drawing_ = std::make_unique<Drawing>();
     scene_ = std::make_unique<Scene>(*this);
@@ -295,5 +297,7 @@ bool Engine::callMethod(Component& c, std::string_view method) {
     m->call(c);
     return true;
 }
+
+void Engine::setDevice(std::unique_ptr<Device> d) { device_ = d ? std::move(d) : std::make_unique<Device>(); }
 
 }  // namespace swish

@@ -38,6 +38,7 @@ class AudioSystem;
 class UiSystem;
 class SettingsStore;
 class SceneManager;
+class Device;
 class Component;
 class Drawing;
 
@@ -74,6 +75,8 @@ public:
     SettingsStore& settings() { return *settings_; }
     SceneManager& scenes() { return *scenes_; }
     Drawing& drawing() { return *drawing_; }  // what the game tells the renderer
+    Device& device() { return *device_; }
+    void setDevice(std::unique_ptr<Device> d);
 
     Vec2 screenSize() const { return screen_; }
     void setScreenSize(Vec2 s) { screen_ = s; }
@@ -130,6 +133,7 @@ private:
     std::unique_ptr<UiSystem> ui_;
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Drawing> drawing_;
+    std::unique_ptr<Device> device_;
     std::unique_ptr<Scene> scene_;
 
     std::vector<Component*> components_;  // creation order; null where destroyed

@@ -86,16 +86,31 @@ Canvas* RectTransform::canvas() const {
 Rect RectTransform::parentRect() const {
     const SceneObject* p = object().parent();
     if (p) {
-        if (auto* rt = findExact<RectTransform>(*p)) return rt->localRect();
-        if (auto* c = findExact<Canvas>(*p)) {
-            const Vec2 s = c->size();
-            return {0, 0, s.x, s.y};
+        if (auto* rt = findExact<RectTransform>(*p)) {
+            if (!rt->ownCanvasPart()) return rt->localRect();
+            return safeRectOn(rt->ownCanvasPart());
         }
+        if (auto* c = findExact<Canvas>(*p)) return safeRectOn(c);
     }
     // A root, or a parent outside the UI: the whole canvas, origin bottom-left.
-    Canvas* c = canvas();
+    return safeRectOn(canvas());
+}
+
+const Canvas* RectTransform::ownCanvasPart() const {
+    findOwnParts();
+    return ownCanvas_;
+}
+
+// What a rectangle laid out on the canvas itself measures from: the safe part of the canvas,
+// unless it is a backdrop stretched over all of it.
+Rect RectTransform::safeRectOn(const Canvas* c) const {
     const Vec2 s = c ? c->size() : Canvas::sizeFor(engine().screenSize(), kReference);
-    return {0, 0, s.x, s.y};
+    const SafeInsets in = engine().ui().safeInsets();
+    const bool backdrop = anchorMin_ == Vec2{0, 0} && anchorMax_ == Vec2{1, 1};
+    if (backdrop || in == SafeInsets{}) return {0, 0, s.x, s.y};
+    const float k = c ? c->scaleFactor() : Canvas::scaleFactorFor(engine().screenSize(), kReference);
+    const float l = in.left / k, r = in.right / k, b = in.bottom / k, t = in.top / k;
+    return {l, b, std::max(0.0f, s.x - l - r), std::max(0.0f, s.y - b - t)};
 }
 
 Vec2 RectTransform::parentSize() const {

@@ -80,6 +80,8 @@ private:
     Rect canvasRectOn(const Canvas* c) const;
     Vec2 parentSize() const;
     Rect parentRect() const;  // in the parent object's local space
+    Rect safeRectOn(const Canvas* c) const;
+    const Canvas* ownCanvasPart() const;
     Vec2 anchorReference() const;
 
     Vec2 anchorMin_{0.5f, 0.5f}, anchorMax_{0.5f, 0.5f}, pivot_{0.5f, 0.5f}, sizeDelta_{100, 100};

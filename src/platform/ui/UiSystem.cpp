@@ -110,10 +110,11 @@ Component* UiSystem::controlFrom(const SceneObject* hit) {
 void UiSystem::processPointer() {
     Impl& m = *impl_;
 
-    // A new screen size keeps every rectangle's anchored position: new rectangles are placed
-    // and all are read under the old size, parents first, then written back under the new one.
+    // A new screen size or safe area keeps every rectangle's anchored position: new rectangles
+    // are placed and all are read under the old layout, parents first, then written back under
+    // the new one.
     const Vec2 screen = engine_.screenSize();
-    const bool resized = !(screen == m.lastScreen);
+    const bool resized = !(screen == m.lastScreen) || !(pendingInsets_ == insets_);
     if (resized) engine_.setScreenSize(m.lastScreen);
     if (!m.unplaced.empty()) {
         std::vector<Ref<RectTransform>> todo;
@@ -131,6 +132,7 @@ void UiSystem::processPointer() {
                 if (auto* rt = findExact<RectTransform>(*t)) keep.emplace_back(rt, rt->anchoredPosition());
         }
         engine_.setScreenSize(screen);
+        insets_ = pendingInsets_;
         for (auto& [rt, p] : keep) rt->setAnchoredPosition(p);
         m.lastScreen = screen;
     }

@@ -15,6 +15,13 @@ class SceneObject;
 class Component;
 class RectTransform;
 
+// How far the screen's safe area (clear of notches, rounded corners and system bars) lies
+// inside each edge, in screen pixels.
+struct SafeInsets {
+    float left = 0, right = 0, bottom = 0, top = 0;
+    bool operator==(const SafeInsets&) const = default;
+};
+
 class UiSystem {
 public:
     explicit UiSystem(Engine& engine);
@@ -48,6 +55,13 @@ public:
     // reaches the scene.
     const SceneObject* hitAt(Vec2 screen) const;
 
+    // The window reports the safe area here; the layout takes it up at the next input phase,
+    // keeping every rectangle's anchored position (as a new screen size does). Canvas anchors
+    // then measure from the safe rectangle; a rectangle stretched over the whole canvas
+    // (a backdrop) still covers the screen. None by default: the whole window is safe.
+    void setSafeInsets(SafeInsets insets) { pendingInsets_ = insets; }
+    SafeInsets safeInsets() const { return insets_; }
+
     // RectTransform side: new rectangles get their authored placement before the next
     // frame's components run, also when they start inactive.
     void rectCreated(RectTransform& rt);
@@ -58,6 +72,7 @@ private:
     struct Impl;
     Engine& engine_;
     Impl* impl_;
+    SafeInsets insets_, pendingInsets_;
 };
 
 }  // namespace swish

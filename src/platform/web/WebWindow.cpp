@@ -1,15 +1,19 @@
 // The window front end in a browser: a WebGL 2 context on the page's canvas, which fills the
 // page and is sized to its CSS size times the device pixel ratio; touch and mouse as the primary
 // pointer, Escape and Home keys and page visibility, all from emscripten's HTML5 callbacks
-// (GLFW's emulation reports touches at a stale position). The renderer is the window's.
+// (GLFW's emulation reports touches at a stale position). The renderer is the window's. The
+// page also tells the screen's safe area, and the browser's vibration and full screen are the
+// engine's device.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <vector>
 
+#include "platform/device/Device.h"
 #include "platform/runtime/Engine.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/web/WebPointer.h"
@@ -29,6 +33,24 @@ std::vector<WebPointer::Touch> touchesOf(const EmscriptenTouchEvent& e) {
     }
     return out;
 }
+
+// Vibration and full screen as the page offers them (pre.js).
+class WebDevice final : public Device {
+public:
+    WebDevice() : vibrates_(EM_ASM_INT({ return Module['swishCanVibrate'] && Module['swishCanVibrate']() ? 1 : 0; }) != 0) {}
+    bool canVibrate() const override { return vibrates_; }
+    void vibrate(std::span<const int32_t> pattern) override {
+        if (!vibrates_ || pattern.empty()) return;
+        EM_ASM({ Module['swishVibrate'](Array.from(HEAP32.subarray($0 >> 2, ($0 >> 2) + $1))); }, pattern.data(),
+               int(pattern.size()));
+    }
+    void enterFullscreen() override {
+        EM_ASM({ if (Module['swishEnterFullscreen']) Module['swishEnterFullscreen'](); });
+    }
+
+private:
+    bool vibrates_;
+};
 
 class WebWindow final : public Window {
 public:
@@ -68,7 +90,12 @@ public:
     bool shouldClose() const override { return false; }  // the page closes, not the game
 
     double pollEvents(Engine& engine) override {
+        if (!deviceGiven_) {
+            engine.setDevice(std::make_unique<WebDevice>());
+            deviceGiven_ = true;
+        }
         resize();
+        engine.ui().setSafeInsets(safeInsets());
         pointer_.deliver(engine.input());
         for (Key k : keys_) engine.input().queueKey(k);
         keys_.clear();
@@ -108,6 +135,14 @@ private:
             height_ = h;
         }
         pointer_.setCanvas(cssH, ratio);
+    }
+
+    // The page's safe-area insets, CSS to device pixels.
+    static SafeInsets safeInsets() {
+        float in[4] = {0, 0, 0, 0};  // top, right, bottom, left
+        EM_ASM({ if (Module['swishSafeInsetsInto']) Module['swishSafeInsetsInto']($0); }, in);
+        const float ratio = float(emscripten_get_device_pixel_ratio());
+        return {in[3] * ratio, in[1] * ratio, in[2] * ratio, in[0] * ratio};
     }
 
     void listen() {
@@ -177,6 +212,7 @@ private:
     std::vector<bool> visibility_;
     int width_ = 0, height_ = 0;
     double lastPoll_ = -1;
+    bool deviceGiven_ = false;
 };
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "platform/tween/Tween.h"
+#include "platform/ui/UiSystem.h"
 
 using namespace swish;
 using namespace swish::test;
@@ -92,6 +93,45 @@ TEST(Layout, AScreenTurnedToPortraitKeepsAnchoredPositions) {
     te->setScreenSize({720, 1280});
     te.step();
     expectRect(rt.canvasRect(), {1080 - 310, 1920 - 90, 300, 80}, 0.05f, "top-right after the turn");
+}
+
+// A notched phone: 1280 x 720 pixels (canvas 1920 x 1080, 1.5 units a pixel), the safe area
+// 60 px in from the left, 30 from the right, 20 from the bottom and 48 from the top.
+TEST(Layout, CanvasAnchorsMeasureFromTheSafeAreaWhileABackdropCoversTheScreen) {
+    const SafeInsets in{60, 30, 20, 48};
+    const float l = 90, r = 45, b = 30, t = 72;  // the same in canvas units
+    struct Case {
+        const char* name;
+        Rig rig;
+        Rect want;   // canvas units
+        Rect whole;  // the same with the whole screen safe
+    };
+    const Case cases[] = {
+        {"top-left corner", {{0, 1}, {0, 1}, {0, 1}, {100, 50}, {10, -10}}, {l + 10, 1080 - t - 10 - 50, 100, 50}, {10, 1020, 100, 50}},
+        {"top-right corner", {{1, 1}, {1, 1}, {1, 1}, {300, 80}, {-10, -10}}, {1920 - r - 310, 1080 - t - 90, 300, 80},
+         {1610, 990, 300, 80}},
+        {"bottom-left corner", {{0, 0}, {0, 0}, {0, 0}, {100, 50}, {0, 0}}, {l, b, 100, 50}, {0, 0, 100, 50}},
+        {"centred", {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}},
+         {l + (1920 - l - r) / 2 - 100, b + (1080 - b - t) / 2 - 50, 200, 100}, {860, 490, 200, 100}},
+        {"top bar", {{0, 1}, {1, 1}, {0.5f, 1}, {0, 100}, {0, 0}}, {l, 1080 - t - 100, 1920 - l - r, 100},
+         {0, 980, 1920, 100}},
+        {"backdrop", {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}}, {0, 0, 1920, 1080}, {0, 0, 1920, 1080}},
+    };
+    for (const Case& c : cases) {
+        TestEngine te;  // 1280 x 720
+        SceneObject& canvas = makeCanvas(*te);
+        SceneObject& o = te->scene().create("Widget", &canvas);
+        RectTransform& rt = addRect(o, c.rig);
+        te.step();
+        te->ui().setSafeInsets(in);
+        te.step();  // taken up with the frame's input, as a new screen size is
+        expectRect(rt.canvasRect(), c.want, 0.05f, c.name);
+        EXPECT_NEAR(rt.anchoredPosition().x, c.rig.pos.x, 1e-3f) << c.name;
+        EXPECT_NEAR(rt.anchoredPosition().y, c.rig.pos.y, 1e-3f) << c.name;
+        te->ui().setSafeInsets({});
+        te.step();
+        expectRect(rt.canvasRect(), c.whole, 0.05f, (std::string(c.name) + ", safe area gone").c_str());
+    }
 }
 
 TEST(Layout, SizeAlongAnAxisKeepsTheAnchors) {
