@@ -257,9 +257,12 @@ private:
         return p;
     }
 
+    // How near the ring's centre an aim must bring the ball to count.
+    static constexpr float kTolerance = 0.05f;
+
     static std::optional<AimResult> aimAt(const AimProblem& p, float speed, float gx, float gy) {
         auto r = solveAim(p, speed, gx, gy);
-        if (!r || r->miss > 0.05f) return std::nullopt;
+        if (!r || r->miss > kTolerance) return std::nullopt;
         return r;
     }
 
@@ -289,12 +292,20 @@ private:
                 }
             if (sameAs[i] == i) distinct.push_back(i);
         }
+        // Most slow holds cannot reach the ring at all, and a search at their speed would only
+        // wander to its last iteration and be refused: each speed is asked once whether it can.
+        std::array<bool, kAims> hopeless{};
+        for (size_t i : distinct) {
+            const size_t guess = i % kGuessY.size();  // the guesses of one hold share its speed
+            hopeless[i] = guess == 0 ? ringOutOfReach(problem, speeds[i], kTolerance) : hopeless[i - guess];
+        }
         // The task owns copies of what it reads: a late worker may outlive this call.
         const auto shared = std::make_shared<const AimProblem>(problem);
         const float gx = ringScreen.x, height = screen.y;
         const std::vector<std::optional<AimResult>> made = pool_.map<std::optional<AimResult>>(
-            distinct.size(), [shared, speeds, distinct, gx, height, kGuessY](size_t k) {
+            distinct.size(), [shared, speeds, distinct, hopeless, gx, height, kGuessY](size_t k) {
                 const size_t i = distinct[k];
+                if (hopeless[i]) return std::optional<AimResult>();
                 return aimAt(*shared, speeds[i], gx, kGuessY[i % kGuessY.size()] * height);
             });
         std::array<std::optional<AimResult>, kAims> results;

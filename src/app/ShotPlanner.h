@@ -72,6 +72,12 @@ struct AimResult {
 // Newton search over the screen point for a shot of `speed`, starting from `guessX`, `guessY`.
 std::optional<AimResult> solveAim(const AimProblem& p, float speed, float guessX, float guessY, int iterations = 12);
 
+// True when no release at `speed`, in any direction, brings the ball down through the ring's
+// plane within `tolerance` of its centre, so a search at that speed would only wander. Bounded
+// in closed form; false whenever it cannot tell (a launch the brake acts on, a ring below the
+// ball, a sideways gravity).
+bool ringOutOfReach(const AimProblem& p, float speed, float tolerance);
+
 // Speed the shot controller gives for a hold of `elapse` seconds (same float steps).
 float shotSpeedForHold(float elapse);
 
