@@ -299,17 +299,29 @@ private:
             const size_t guess = i % kGuessY.size();  // the guesses of one hold share its speed
             hopeless[i] = guess == 0 ? ringOutOfReach(problem, speeds[i], kTolerance) : hopeless[i - guess];
         }
-        // The task owns copies of what it reads: a late worker may outlive this call.
-        const auto shared = std::make_shared<const AimProblem>(problem);
+        // The searches left go to the pool in a few groups: a group's searches fly their
+        // launches side by side. The task owns copies of what it reads: a late worker may
+        // outlive this call.
+        std::vector<size_t> todo;
+        for (size_t i : distinct)
+            if (!hopeless[i]) todo.push_back(i);
         const float gx = ringScreen.x, height = screen.y;
-        const std::vector<std::optional<AimResult>> made = pool_.map<std::optional<AimResult>>(
-            distinct.size(), [shared, speeds, distinct, hopeless, gx, height, kGuessY](size_t k) {
-                const size_t i = distinct[k];
-                if (hopeless[i]) return std::optional<AimResult>();
-                return aimAt(*shared, speeds[i], gx, kGuessY[i % kGuessY.size()] * height);
+        auto starts = std::make_shared<std::vector<AimStart>>();
+        for (size_t i : todo) starts->push_back({speeds[i], gx, kGuessY[i % kGuessY.size()] * height});
+        constexpr size_t kGroup = 8;
+        const size_t groups = (todo.size() + kGroup - 1) / kGroup;
+        const auto shared = std::make_shared<const AimProblem>(problem);
+        const std::vector<std::vector<std::optional<AimResult>>> made =
+            pool_.map<std::vector<std::optional<AimResult>>>(groups, [shared, starts](size_t g) {
+                const auto first = starts->begin() + std::ptrdiff_t(g * kGroup);
+                const auto last = starts->begin() + std::ptrdiff_t(std::min(starts->size(), (g + 1) * kGroup));
+                auto found = solveAims(*shared, std::vector<AimStart>(first, last));
+                for (auto& r : found)
+                    if (r && r->miss > kTolerance) r.reset();
+                return found;
             });
         std::array<std::optional<AimResult>, kAims> results;
-        for (size_t k = 0; k < distinct.size(); ++k) results[distinct[k]] = made[k];
+        for (size_t k = 0; k < todo.size(); ++k) results[todo[k]] = made[k / kGroup][k % kGroup];
         for (size_t i = 0; i < kAims; ++i) results[i] = results[sameAs[i]];
         Plan best;
         float bestEntry = -1;

@@ -3,22 +3,26 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace swish {
 
 namespace {
 
-// The first downward pass through `planeY` in `samples[0..count)`, read off the chord between
-// the samples on either side. `more(i)` is asked for sample i when it is not there yet and
-// answers whether it now is. Once a ball is below the plane and falling and `fallingStays`,
-// it never comes back up through it.
-template <class More>
-std::optional<FlightSample> firstDescent(const FlightSample* const& samples, const size_t& count, int steps,
-                                         bool fallingStays, float planeY, More&& more) {
+// The first downward pass through `planeY` of the samples `at(0..)`, read off the chord between
+// the samples on either side; `has(i)` says whether sample i is there, integrating it if it can.
+// Once a ball is below the plane and falling and `fallingStays`, it never comes back up through it.
+template <class Has, class At>
+std::optional<FlightSample> firstDescent(int steps, bool fallingStays, float planeY, Has&& has, At&& at) {
     for (int i = 1; i <= steps; ++i) {
-        if (size_t(i) >= count && !more(i)) return std::nullopt;
-        const FlightSample& prev = samples[size_t(i - 1)];
-        const FlightSample& s = samples[size_t(i)];
+        if (!has(i)) return std::nullopt;
+        const FlightSample prev = at(i - 1), s = at(i);
         if (s.vel.y < 0 && prev.pos.y >= planeY && s.pos.y < planeY) {
             const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
             return FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
@@ -47,14 +51,13 @@ public:
     }
 
     std::optional<FlightSample> descendingCrossing(float planeY) {
-        const FlightSample* data = samples_.data();
-        size_t count = samples_.size();
-        return firstDescent(data, count, steps_, fallingStaysFalling_, planeY, [&](int) {
-            extend();
-            data = samples_.data();
-            count = samples_.size();
-            return true;
-        });
+        return firstDescent(
+            steps_, fallingStaysFalling_, planeY,
+            [&](int i) {
+                if (size_t(i) == samples_.size()) extend();
+                return true;
+            },
+            [&](int i) { return samples_[size_t(i)]; });
     }
 
 private:
@@ -71,57 +74,151 @@ private:
     bool fallingStaysFalling_;
 };
 
-// A few launches from one point integrated side by side, step for step the same as a Flight
-// each. A braked step is a long chain of a square root and divisions, and the launches do not
-// wait on each other, so the processor runs their chains at once. Each is integrated until it
-// falls below `floorY` (no plane asked about is lower) or runs out of time.
-class FlightBatch {
-public:
-    static constexpr int kMax = 3;
-    using Scratch = std::array<std::vector<FlightSample>, kMax>;
+// Four floats worked on at once where the processor can; the same IEEE operations on each lane
+// as the scalar step, so every launch's samples are the ones a Flight of its own gives.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
 
-    FlightBatch(const BallModel& m, Vec3 pos, const std::array<Vec3, kMax>& vel, int lanes, float maxTime,
-                float floorY, Scratch& scratch)
-        : steps_(static_cast<int>(maxTime / m.step)), fallingStays_(fallingStaysFalling(m)) {
-        Vec3 p[kMax], v[kMax];
-        bool live[kMax] = {};
-        int alive = 0;
-        for (int l = 0; l < lanes; ++l) {
-            auto& buf = scratch[size_t(l)];
-            if (buf.size() < size_t(steps_) + 1) buf.resize(size_t(steps_) + 1);
-            data_[l] = buf.data();
-            data_[l][0] = {0, pos, vel[size_t(l)]};
-            count_[l] = 1;
-            p[l] = pos;
-            v[l] = vel[size_t(l)];
-            live[l] = true;
-            ++alive;
-        }
-        for (int i = 1; i <= steps_ && alive > 0; ++i) {
-            const float t = static_cast<float>(i) * m.step;
-            for (int l = 0; l < lanes; ++l) {
-                if (!live[l]) continue;
-                advanceFlight(m, p[l], v[l]);
-                data_[l][i] = {t, p[l], v[l]};
-                count_[l] = size_t(i) + 1;
-                if (fallingStays_ && v[l].y < 0 && p[l].y < floorY) {
-                    live[l] = false;
-                    --alive;
-                }
-            }
-        }
+inline Lanes laneSqrt(Lanes v) {
+#if defined(__SSE__)
+    return Lanes(_mm_sqrt_ps(__m128(v)));
+#elif defined(__wasm_simd128__)
+    return Lanes(wasm_f32x4_sqrt(v128_t(v)));
+#else
+    for (int i = 0; i < kWidth; ++i) v[i] = std::sqrt(v[i]);
+    return v;
+#endif
+}
+inline Lanes select(LaneMask m, Lanes yes, Lanes no) { return Lanes((LaneMask(yes) & m) | (LaneMask(no) & ~m)); }
+
+// Many launches from one point integrated side by side, each step for step the same as a
+// Flight of its own. A braked step is a chain of a square root and divisions; side by side,
+// the processor runs the launches' chains at once and four to an instruction. Each launch is
+// integrated until it falls below `floorY` (no plane asked about is lower) or runs out of time.
+class FlightBatch {
+    // Groups of four lanes stepped in turn within one step, so the groups' chains overlap too.
+    static constexpr int kGroups = 3;
+    static constexpr size_t kBlock = size_t(kWidth * kGroups);
+
+public:
+    // One step of a block of launches, lane by lane.
+    struct Row {
+        Lanes px[kGroups], py[kGroups], pz[kGroups], vx[kGroups], vy[kGroups], vz[kGroups];
+    };
+    struct Scratch {
+        std::vector<Row> rows;
+        std::vector<size_t> counts;
+        std::vector<size_t> falling;  // the first sample falling, or the count
+    };
+
+    FlightBatch(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, float maxTime, float floorY, Scratch& scratch)
+        : step_(m.step),
+          steps_(static_cast<int>(maxTime / m.step)),
+          stride_(size_t(steps_) + 1),
+          fallingStays_(fallingStaysFalling(m)),
+          scratch_(scratch) {
+        const size_t n = vel.size(), blocks = (n + kBlock - 1) / kBlock;
+        if (scratch.rows.size() < blocks * stride_) scratch.rows.resize(blocks * stride_);
+        scratch.counts.assign(n, 1);
+        scratch.falling.assign(n, 0);
+        for (size_t b = 0; b < blocks; ++b) integrate(m, pos, vel, b, std::min(n - b * kBlock, kBlock), floorY);
+    }
+
+    FlightSample sample(size_t lane, size_t i) const {
+        const Row& r = scratch_.rows[lane / kBlock * stride_ + i];
+        const size_t g = lane % kBlock / kWidth, j = lane % kWidth;
+        return {static_cast<float>(i) * step_, {r.px[g][j], r.py[g][j], r.pz[g][j]}, {r.vx[g][j], r.vy[g][j], r.vz[g][j]}};
     }
 
     // The same answer as Flight::descendingCrossing for a plane no lower than `floorY`.
-    std::optional<FlightSample> descendingCrossing(int lane, float planeY) const {
-        return firstDescent(data_[lane], count_[lane], steps_, fallingStays_, planeY, [](int) { return false; });
+    std::optional<FlightSample> descendingCrossing(size_t lane, float planeY) const {
+        const size_t count = scratch_.counts[lane];
+        if (!fallingStays_)
+            return firstDescent(
+                steps_, false, planeY, [&](int i) { return size_t(i) < count; },
+                [&](int i) { return sample(lane, size_t(i)); });
+        // Rising samples cannot pass down through anything, and once falling the ball only
+        // falls: the first sample below the plane is found by halving, and it is the crossing
+        // when the one before it is not below too.
+        const Row* rows = scratch_.rows.data() + lane / kBlock * stride_;
+        const size_t g = lane % kBlock / kWidth, j = lane % kWidth;
+        size_t lo = std::max<size_t>(1, scratch_.falling[lane]), hi = count;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (rows[mid].py[g][j] < planeY) hi = mid;
+            else lo = mid + 1;
+        }
+        if (lo >= count) return std::nullopt;
+        const FlightSample prev = sample(lane, lo - 1), s = sample(lane, lo);
+        if (!(prev.pos.y >= planeY)) return std::nullopt;
+        const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
+        return FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
+                            lerpUnclamped(prev.vel, s.vel, k)};
     }
 
 private:
+    void integrate(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, size_t block, size_t width, float floorY) {
+        using Count = LaneMask;
+        Lanes px[kGroups], py[kGroups], pz[kGroups], vx[kGroups], vy[kGroups], vz[kGroups];
+        LaneMask live[kGroups];
+        Count counts[kGroups], falling[kGroups];
+        const size_t first = block * kBlock;
+        for (size_t l = 0; l < kBlock; ++l) {
+            const size_t g = l / kWidth, j = l % kWidth;
+            const Vec3 v = vel[first + std::min(l, width - 1)];
+            px[g][j] = pos.x, py[g][j] = pos.y, pz[g][j] = pos.z;
+            vx[g][j] = v.x, vy[g][j] = v.y, vz[g][j] = v.z;
+            live[g][j] = l < width ? -1 : 0;
+            counts[g][j] = 1;
+            falling[g][j] = 0;
+        }
+        const Lanes gx = Lanes{} + m.gravity.x, gy = Lanes{} + m.gravity.y, gz = Lanes{} + m.gravity.z;
+        const Lanes top = Lanes{} + m.maxVelocity, mass = Lanes{} + m.mass, dt = Lanes{} + m.step;
+        const Lanes zero{}, floor = Lanes{} + floorY;
+        Row* rows = scratch_.rows.data() + block * stride_;
+        for (int g = 0; g < kGroups; ++g)
+            rows[0].px[g] = px[g], rows[0].py[g] = py[g], rows[0].pz[g] = pz[g], rows[0].vx[g] = vx[g],
+            rows[0].vy[g] = vy[g], rows[0].vz[g] = vz[g];
+        for (int i = 1; i <= steps_; ++i) {
+            Row& r = rows[i];
+            LaneMask any{};
+            for (int g = 0; g < kGroups; ++g) {
+                // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move.
+                const Lanes s = laneSqrt(vx[g] * vx[g] + vy[g] * vy[g] + vz[g] * vz[g]);
+                const LaneMask brake = (s > top) & (s > zero);
+                const Lanes k = -(s - top) / mass;
+                const Lanes ax = select(brake, gx + (vx[g] / s) * k, gx);
+                const Lanes ay = select(brake, gy + (vy[g] / s) * k, gy);
+                const Lanes az = select(brake, gz + (vz[g] / s) * k, gz);
+                vx[g] = vx[g] + ax * dt, vy[g] = vy[g] + ay * dt, vz[g] = vz[g] + az * dt;
+                px[g] = px[g] + vx[g] * dt, py[g] = py[g] + vy[g] * dt, pz[g] = pz[g] + vz[g] * dt;
+                r.px[g] = px[g], r.py[g] = py[g], r.pz[g] = pz[g], r.vx[g] = vx[g], r.vy[g] = vy[g], r.vz[g] = vz[g];
+                // Samples up to here count for the lanes still going; then the stop below the floor.
+                const Count here = Count{} + (i + 1);
+                counts[g] = (here & live[g]) | (counts[g] & ~live[g]);
+                const LaneMask down = vy[g] < zero;
+                const LaneMask firstDown = live[g] & down & (falling[g] == 0);
+                falling[g] = ((Count{} + i) & firstDown) | (falling[g] & ~firstDown);
+                if (fallingStays_) live[g] &= ~(down & (py[g] < floor));
+                any |= live[g];
+            }
+            bool going = false;
+            for (int j = 0; j < kWidth; ++j) going |= any[j] != 0;
+            if (!going) break;
+        }
+        for (size_t l = 0; l < width; ++l) {
+            const size_t g = l / kWidth, j = l % kWidth;
+            scratch_.counts[first + l] = size_t(counts[g][j]);
+            scratch_.falling[first + l] = falling[g][j] ? size_t(falling[g][j]) : size_t(counts[g][j]);
+        }
+    }
+
+    float step_;
     int steps_;
+    size_t stride_;
     bool fallingStays_;
-    FlightSample* data_[kMax] = {};
-    size_t count_[kMax] = {};
+    Scratch& scratch_;
 };
 
 }  // namespace
@@ -192,19 +289,6 @@ std::optional<Miss> missOf(const AimProblem& p, Crossing&& crossing) {
 
 constexpr float kFlightTime = 4;
 
-// The misses of releases at `at[0..lanes)`, flown side by side.
-std::array<std::optional<Miss>, FlightBatch::kMax> missesAt(const AimProblem& p, float speed,
-                                                            const std::array<Vec2, FlightBatch::kMax>& at,
-                                                            int lanes, float floorY, FlightBatch::Scratch& scratch) {
-    std::array<Vec3, FlightBatch::kMax> vel{};
-    for (int l = 0; l < lanes; ++l) vel[size_t(l)] = launchVelocity(p, speed, at[size_t(l)].x, at[size_t(l)].y);
-    const FlightBatch batch(p.ball, p.spawn, vel, lanes, kFlightTime, floorY, scratch);
-    std::array<std::optional<Miss>, FlightBatch::kMax> out;
-    for (int l = 0; l < lanes; ++l)
-        out[size_t(l)] = missOf(p, [&](float planeY) { return batch.descendingCrossing(l, planeY); });
-    return out;
-}
-
 // Below every height the ring's path takes between its samples, allowing for the rounding of
 // the interpolation.
 float belowRing(const RingPath& ring) {
@@ -248,44 +332,92 @@ bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
     return nearest - reach > tolerance + kRoom;
 }
 
-std::optional<AimResult> solveAim(const AimProblem& p, float speed, float x, float y, int iterations) {
-    FlightBatch::Scratch scratch;
+std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::vector<AimStart>& starts, int iterations) {
+    // Each search is the Newton search below, step for step; they only fly their launches of a
+    // step together. A search's step flies the point and the two nudged ones for the slopes
+    // (the nudged ones are used only when the point comes down through the ring short of a
+    // hit), and its last flies the point alone.
+    struct Search {
+        float x, y;
+        int it = 0;
+        bool last = false, done = false;
+        size_t lane = 0;
+    };
+    std::vector<Search> searches;
+    searches.reserve(starts.size());
+    for (const AimStart& s : starts) searches.push_back({s.x, s.y, 0, iterations <= 0, false, 0});
+    std::vector<std::optional<AimResult>> out(starts.size());
     const float floorY = belowRing(p.ring);
     const float h = 2.0f;  // pixels
-    for (int it = 0; it < iterations; ++it) {
-        // The point and the two nudged ones for the slopes fly together; the nudged ones are
-        // used only when the point itself comes down through the ring short of a hit.
-        const auto [f, fx, fy] = missesAt(p, speed, {Vec2{x, y}, Vec2{x + h, y}, Vec2{x, y + h}}, 3, floorY, scratch);
-        if (!f) {
-            y += 40;  // too flat to come down through the ring: aim higher
-            continue;
+    FlightBatch::Scratch scratch;
+    std::vector<Vec3> vel;
+    for (;;) {
+        vel.clear();
+        for (size_t k = 0; k < searches.size(); ++k) {
+            Search& s = searches[k];
+            if (s.done) continue;
+            s.lane = vel.size();
+            const float speed = starts[k].speed;
+            vel.push_back(launchVelocity(p, speed, s.x, s.y));
+            if (s.last) continue;
+            vel.push_back(launchVelocity(p, speed, s.x + h, s.y));
+            vel.push_back(launchVelocity(p, speed, s.x, s.y + h));
         }
-        const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
-        if (miss < 0.01f) return AimResult{x, y, miss, f->t, f->entryDeg};
-        if (!fx || !fy) {
-            y += 20;
-            continue;
+        if (vel.empty()) return out;
+        const FlightBatch batch(p.ball, p.spawn, vel, kFlightTime, floorY, scratch);
+        auto missOfLane = [&](size_t lane) {
+            return missOf(p, [&](float planeY) { return batch.descendingCrossing(lane, planeY); });
+        };
+        for (size_t k = 0; k < searches.size(); ++k) {
+            Search& s = searches[k];
+            if (s.done) continue;
+            const auto f = missOfLane(s.lane);
+            if (s.last) {
+                s.done = true;
+                if (f) out[k] = AimResult{s.x, s.y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
+                continue;
+            }
+            s.last = ++s.it >= iterations;
+            if (!f) {
+                s.y += 40;  // too flat to come down through the ring: aim higher
+                continue;
+            }
+            const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
+            if (miss < 0.01f) {
+                out[k] = AimResult{s.x, s.y, miss, f->t, f->entryDeg};
+                s.done = true;
+                continue;
+            }
+            const auto fx = missOfLane(s.lane + 1), fy = missOfLane(s.lane + 2);
+            if (!fx || !fy) {
+                s.y += 20;
+                continue;
+            }
+            // Jacobian of the miss with respect to the screen point, by forward differences.
+            const float a = (fx->d.x - f->d.x) / h, b = (fy->d.x - f->d.x) / h;
+            const float c = (fx->d.y - f->d.y) / h, d = (fy->d.y - f->d.y) / h;
+            const float det = a * d - b * c;
+            if (std::fabs(det) < 1e-12f) {
+                s.last = true;
+                continue;
+            }
+            float dx = (d * f->d.x - b * f->d.y) / det;
+            float dy = (-c * f->d.x + a * f->d.y) / det;
+            // Damp big jumps: the map is smooth but far from linear over the whole screen.
+            const float lim = 200;
+            const float len = std::sqrt(dx * dx + dy * dy);
+            if (len > lim) {
+                dx *= lim / len;
+                dy *= lim / len;
+            }
+            s.x -= dx;
+            s.y -= dy;
         }
-        // Jacobian of the miss with respect to the screen point, by forward differences.
-        const float a = (fx->d.x - f->d.x) / h, b = (fy->d.x - f->d.x) / h;
-        const float c = (fx->d.y - f->d.y) / h, d = (fy->d.y - f->d.y) / h;
-        const float det = a * d - b * c;
-        if (std::fabs(det) < 1e-12f) break;
-        float dx = (d * f->d.x - b * f->d.y) / det;
-        float dy = (-c * f->d.x + a * f->d.y) / det;
-        // Damp big jumps: the map is smooth but far from linear over the whole screen.
-        const float lim = 200;
-        const float len = std::sqrt(dx * dx + dy * dy);
-        if (len > lim) {
-            dx *= lim / len;
-            dy *= lim / len;
-        }
-        x -= dx;
-        y -= dy;
     }
-    const auto f = missesAt(p, speed, {Vec2{x, y}}, 1, floorY, scratch)[0];
-    if (!f) return std::nullopt;
-    return AimResult{x, y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
+}
+
+std::optional<AimResult> solveAim(const AimProblem& p, float speed, float x, float y, int iterations) {
+    return solveAims(p, {AimStart{speed, x, y}}, iterations)[0];
 }
 
 }  // namespace swish

@@ -224,5 +224,32 @@ TEST(ShotPlanner, OutOfReachReadsTheWholeRingPath) {
     EXPECT_TRUE(ringOutOfReach(shotAt(RingPath{{{-10, 2.874f, -8}, {10, 2.874f, -8}}}), 9, 0.05f));
 }
 
+// Searches made together fly side by side in blocks of lanes; each must come out exactly as
+// made alone, wherever in a block it fell, whether it hits, gives up or never comes down.
+TEST(ShotPlanner, SearchesTogetherAreTheSearchesAlone) {
+    RingPath path;
+    for (int i = 0; i <= 200; ++i) path.samples.push_back({0.3f + 0.8f * 0.02f * float(i), 2.874f, -8.5f});
+    const AimProblem p = shotAt(path);
+    std::vector<AimStart> starts;
+    for (float speed : {12.0f, 11.1f, 10.3f, 9.4f, 9.0f, 7.5f, 3.0f})
+        for (float gy : {100.0f, 396.0f, 540.0f, 648.0f, 700.0f}) starts.push_back({speed, 640 + gy / 10, gy});
+    const auto together = solveAims(p, starts);
+    ASSERT_EQ(together.size(), starts.size());
+    int hits = 0, misses = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const auto alone = solveAim(p, starts[i].speed, starts[i].x, starts[i].y);
+        ASSERT_EQ(alone.has_value(), together[i].has_value()) << i;
+        if (!alone) continue;
+        EXPECT_EQ(alone->x, together[i]->x) << i;
+        EXPECT_EQ(alone->y, together[i]->y) << i;
+        EXPECT_EQ(alone->miss, together[i]->miss) << i;
+        EXPECT_EQ(alone->flightTime, together[i]->flightTime) << i;
+        EXPECT_EQ(alone->entryDeg, together[i]->entryDeg) << i;
+        (alone->miss < 0.05f ? hits : misses) += 1;
+    }
+    EXPECT_GT(hits, 5);
+    EXPECT_GT(misses, 2);
+}
+
 }  // namespace
 }  // namespace swish
