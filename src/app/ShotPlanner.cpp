@@ -122,8 +122,18 @@ public:
         if (scratch.rows.size() < blocks * stride_) scratch.rows.resize(blocks * stride_);
         scratch.counts.assign(n, 1);
         scratch.falling.assign(n, 0);
-        for (size_t b = 0; b < blocks; ++b) integrate(m, pos, vel, b, std::min(n - b * kBlock, kBlock), floorY);
+        for (size_t b = 0; b < blocks; ++b) {
+            // A block only as wide as its launches: the groups past them would be work for nothing.
+            const size_t width = std::min(n - b * kBlock, kBlock);
+            switch ((width + kWidth - 1) / kWidth) {
+                case 1: integrate<1>(m, pos, vel, b, width, floorY); break;
+                case 2: integrate<2>(m, pos, vel, b, width, floorY); break;
+                default: integrate<kGroups>(m, pos, vel, b, width, floorY); break;
+            }
+        }
     }
+
+    size_t samples(size_t lane) const { return scratch_.counts[lane]; }
 
     FlightSample sample(size_t lane, size_t i) const {
         const Row& r = scratch_.rows[lane / kBlock * stride_ + i];
@@ -158,13 +168,14 @@ public:
     }
 
 private:
+    template <int G>
     void integrate(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, size_t block, size_t width, float floorY) {
         using Count = LaneMask;
-        Lanes px[kGroups], py[kGroups], pz[kGroups], vx[kGroups], vy[kGroups], vz[kGroups];
-        LaneMask live[kGroups];
-        Count counts[kGroups], falling[kGroups];
+        Lanes px[G], py[G], pz[G], vx[G], vy[G], vz[G];
+        LaneMask live[G];
+        Count counts[G], falling[G];
         const size_t first = block * kBlock;
-        for (size_t l = 0; l < kBlock; ++l) {
+        for (size_t l = 0; l < size_t(G * kWidth); ++l) {
             const size_t g = l / kWidth, j = l % kWidth;
             const Vec3 v = vel[first + std::min(l, width - 1)];
             px[g][j] = pos.x, py[g][j] = pos.y, pz[g][j] = pos.z;
@@ -177,13 +188,13 @@ private:
         const Lanes top = Lanes{} + m.maxVelocity, mass = Lanes{} + m.mass, dt = Lanes{} + m.step;
         const Lanes zero{}, floor = Lanes{} + floorY;
         Row* rows = scratch_.rows.data() + block * stride_;
-        for (int g = 0; g < kGroups; ++g)
+        for (int g = 0; g < G; ++g)
             rows[0].px[g] = px[g], rows[0].py[g] = py[g], rows[0].pz[g] = pz[g], rows[0].vx[g] = vx[g],
             rows[0].vy[g] = vy[g], rows[0].vz[g] = vz[g];
         for (int i = 1; i <= steps_; ++i) {
             Row& r = rows[i];
             LaneMask any{};
-            for (int g = 0; g < kGroups; ++g) {
+            for (int g = 0; g < G; ++g) {
                 // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move.
                 const Lanes s = laneSqrt(vx[g] * vx[g] + vy[g] * vy[g] + vz[g] * vz[g]);
                 const LaneMask brake = (s > top) & (s > zero);
@@ -342,6 +353,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
         int it = 0;
         bool last = false, done = false;
         size_t lane = 0;
+        size_t length = 0;  // samples its point's last flight took
     };
     std::vector<Search> searches;
     searches.reserve(starts.size());
@@ -351,11 +363,18 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
     const float h = 2.0f;  // pixels
     FlightBatch::Scratch scratch;
     std::vector<Vec3> vel;
+    std::vector<size_t> order;
     for (;;) {
+        // Flights of a like length share a block, so few lanes idle while the block's longest
+        // goes on; where a search's launches fly changes nothing in them.
+        order.clear();
+        for (size_t k = 0; k < searches.size(); ++k)
+            if (!searches[k].done) order.push_back(k);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return searches[a].length > searches[b].length; });
         vel.clear();
-        for (size_t k = 0; k < searches.size(); ++k) {
+        for (size_t k : order) {
             Search& s = searches[k];
-            if (s.done) continue;
             s.lane = vel.size();
             const float speed = starts[k].speed;
             vel.push_back(launchVelocity(p, speed, s.x, s.y));
@@ -365,6 +384,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
         }
         if (vel.empty()) return out;
         const FlightBatch batch(p.ball, p.spawn, vel, kFlightTime, floorY, scratch);
+        for (size_t k : order) searches[k].length = batch.samples(searches[k].lane);
         auto missOfLane = [&](size_t lane) {
             return missOf(p, [&](float planeY) { return batch.descendingCrossing(lane, planeY); });
         };
