@@ -91,6 +91,11 @@ inline Lanes laneSqrt(Lanes v) {
 #endif
 }
 inline Lanes select(LaneMask m, Lanes yes, Lanes no) { return Lanes((LaneMask(yes) & m) | (LaneMask(no) & ~m)); }
+inline bool anyLane(LaneMask m) {
+    bool any = false;
+    for (int i = 0; i < kWidth; ++i) any |= m[i] != 0;
+    return any;
+}
 
 // Many launches from one point integrated side by side, each step for step the same as a
 // Flight of its own. A braked step is a chain of a square root and divisions; side by side,
@@ -186,6 +191,7 @@ private:
         }
         const Lanes gx = Lanes{} + m.gravity.x, gy = Lanes{} + m.gravity.y, gz = Lanes{} + m.gravity.z;
         const Lanes top = Lanes{} + m.maxVelocity, mass = Lanes{} + m.mass, dt = Lanes{} + m.step;
+        const Lanes topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
         const Lanes zero{}, floor = Lanes{} + floorY;
         Row* rows = scratch_.rows.data() + block * stride_;
         for (int g = 0; g < G; ++g)
@@ -196,12 +202,21 @@ private:
             LaneMask any{};
             for (int g = 0; g < G; ++g) {
                 // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move.
-                const Lanes s = laneSqrt(vx[g] * vx[g] + vy[g] * vy[g] + vz[g] * vz[g]);
-                const LaneMask brake = (s > top) & (s > zero);
-                const Lanes k = -(s - top) / mass;
-                const Lanes ax = select(brake, gx + (vx[g] / s) * k, gx);
-                const Lanes ay = select(brake, gy + (vy[g] / s) * k, gy);
-                const Lanes az = select(brake, gz + (vz[g] / s) * k, gz);
+                // The root and the divisions are most of a step: only when some lane brakes. A
+                // square no more than the brake speed's square has a root no more than that speed
+                // (the rounded root of a rounded square is the number itself, and roots keep order).
+                const Lanes q = vx[g] * vx[g] + vy[g] * vy[g] + vz[g] * vz[g];
+                Lanes ax = gx, ay = gy, az = gz;
+                if (anyLane(q > topSquared)) {
+                    const Lanes s = laneSqrt(q);
+                    const LaneMask brake = (s > top) & (s > zero);
+                    if (anyLane(brake)) {
+                        const Lanes k = -(s - top) / mass;
+                        ax = select(brake, gx + (vx[g] / s) * k, gx);
+                        ay = select(brake, gy + (vy[g] / s) * k, gy);
+                        az = select(brake, gz + (vz[g] / s) * k, gz);
+                    }
+                }
                 vx[g] = vx[g] + ax * dt, vy[g] = vy[g] + ay * dt, vz[g] = vz[g] + az * dt;
                 px[g] = px[g] + vx[g] * dt, py[g] = py[g] + vy[g] * dt, pz[g] = pz[g] + vz[g] * dt;
                 r.px[g] = px[g], r.py[g] = py[g], r.pz[g] = pz[g], r.vx[g] = vx[g], r.vy[g] = vy[g], r.vz[g] = vz[g];
@@ -310,21 +325,22 @@ float belowRing(const RingPath& ring) {
 }  // namespace
 
 bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
-    // A ball launched no faster than the brake's speed never goes faster while it is above its
-    // start (the step only loses energy), so the brake never acts before it comes down through
-    // a plane above it: it flies the unbraked arc. The farthest any such arc comes down through
-    // the plane is the envelope's (v / g) * sqrt(v^2 - 2 g rise); the step's arc lies below the
-    // exact one, and the crossing is read off a chord below that.
+    // The farthest an unbraked arc at this speed comes down through a plane `rise` above its
+    // start is the envelope's (v / g) * sqrt(v^2 - 2 g rise). The step's unbraked arc lies
+    // below the exact one, and the crossing is read off the chords between its samples, which
+    // bend down at least as fast. The brake only slows the ball along its path: its ground
+    // speed falls, so each step's turn downwards comes in a shorter run over the ground, and
+    // the braked chords lie below the unbraked ones launched alike; they come down sooner.
+    // That needs a brake that cannot reverse a step's speed (step below the mass).
     const float g = -p.ball.gravity.y;
     const auto& ring = p.ring.samples;
-    if (!(g > 0) || p.ball.gravity.x != 0 || p.ball.gravity.z != 0 || !(speed <= p.ball.maxVelocity) ||
-        ring.empty())
+    if (!(g > 0) || p.ball.gravity.x != 0 || p.ball.gravity.z != 0 || !(p.ball.step < p.ball.mass) ||
+        !(p.ball.maxVelocity >= 0) || ring.empty())
         return false;
     // The lowest plane the ring's height takes is the one a descending ball reaches farthest out.
     float lowest = ring[0].y;
     for (const Vec3& r : ring) lowest = std::fmin(lowest, r.y);
     const float rise = lowest - p.spawn.y;
-    if (!(rise > 0)) return false;
     const float under = speed * speed - 2 * g * rise;
     const float reach = under > 0 ? speed / g * std::sqrt(under) : 0.0f;
     // The ring's path is read between its samples: the nearest point of each piece.

@@ -81,8 +81,8 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
 
 // True when no release at `speed`, in any direction, brings the ball down through the ring's
 // plane within `tolerance` of its centre, so a search at that speed would only wander. Bounded
-// in closed form; false whenever it cannot tell (a launch the brake acts on, a ring below the
-// ball, a sideways gravity).
+// in closed form; false whenever it cannot tell (a sideways gravity, a brake that could reverse
+// a step's speed).
 bool ringOutOfReach(const AimProblem& p, float speed, float tolerance);
 
 // Speed the shot controller gives for a hold of `elapse` seconds (same float steps).
