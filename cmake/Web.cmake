@@ -20,7 +20,10 @@ list(APPEND SWISH_WARNINGS -Wno-potentially-evaluated-expression -Wno-deprecated
 add_compile_options(-fwasm-exceptions)
 add_link_options(-fwasm-exceptions)
 # WebAssembly's 128-bit lanes (Chromium 91+, Node 16.4+): the planner flies four launches at once.
-add_compile_options(-msimd128)
+# Bulk memory (Chromium 75+, Node 12.5+): a large copy is one instruction, not a call out to
+# JavaScript.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-mbulk-memory)
 
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 set_target_properties(PkgConfig::BULLET PROPERTIES
