@@ -78,7 +78,10 @@ public:
     SceneObject* find(Scene& scene, const char* name) {
         Entry* e = nullptr;
         for (Entry& x : entries_)
-            if (std::string_view(x.name) == name) e = &x;
+            if (x.name == name || std::string_view(x.name) == name) {  // callers pass the same literals
+                e = &x;
+                break;
+            }
         if (!e) e = &entries_.emplace_back(Entry{name, {}, false, {}});
         if (SceneObject* o = e->object.get(); o && !o->destroyed() && o->name() == name) return o;
         const Stamp now = stamp(scene);
