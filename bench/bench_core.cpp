@@ -1,5 +1,6 @@
 // The engine core's per-frame cost: a scene of 1,000 objects, each with a per-frame component
-// that runs one sequence resuming every frame; and one evaluation of a 4-key curve.
+// that runs one sequence resuming every frame, also at ten and a hundred times that; and one
+// evaluation of a 4-key curve.
 #include <benchmark/benchmark.h>
 
 #include "platform/curves/AnimationCurve.h"
@@ -35,6 +36,20 @@ void BM_Frame1000ObjectsAndSequences(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Frame1000ObjectsAndSequences)->Unit(benchmark::kMicrosecond);
+
+// The same frame at 1,000, 10,000 and 100,000 objects: items_per_second should hold as it grows.
+void BM_FrameObjectsAndSequences(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    EngineConfig cfg;
+    cfg.echoWarnings = false;
+    Engine e(cfg);
+    for (int i = 0; i < n; ++i) e.scene().create("Obj" + std::to_string(i)).addComponent<Spinner>();
+    for (int i = 0; i < 10; ++i) e.step(1.0f / 60);
+    if (e.scheduler().liveSequences() != size_t(n)) state.SkipWithError("expected a live sequence per object");
+    for (auto _ : state) e.step(1.0f / 60);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_FrameObjectsAndSequences)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 void BM_CurveEvaluate4Keys(benchmark::State& state) {
     const AnimationCurve c{{0, 0, 0, 2}, {0.3f, 0.6f, 1, 1}, {0.7f, 0.9f, 0.5f, 0.5f}, {1, 1, 0, 0}};

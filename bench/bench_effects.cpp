@@ -32,19 +32,19 @@ Sequence idleAfterPhysics() {
 
 enum Load { kBare = 0, kEffects = 1, kIdleSequences = 2 };
 
-std::unique_ptr<Engine> scene(int load) {
+std::unique_ptr<Engine> scene(int load, int objects = kObjects) {
     EngineConfig c;
     c.echoWarnings = false;
     auto e = std::make_unique<Engine>(c);
     Juice& juice = e->scene().create("Juice").addComponent<Juice>();
     std::vector<std::pair<SceneObject*, CanvasGroup*>> targets;
-    for (int i = 0; i < kObjects; ++i) {
+    for (int i = 0; i < objects; ++i) {
         SceneObject& o = e->scene().create("Target");
         targets.emplace_back(&o, &o.addComponent<CanvasGroup>());
     }
     e->step(0.02f);
     if (load == kIdleSequences) {
-        for (int i = 0; i < kObjects; ++i) {
+        for (int i = 0; i < objects; ++i) {
             juice.startSequence(idleAfterPhysics());
             juice.startSequence(idleAtEndOfFrame());
         }
@@ -66,6 +66,19 @@ void Frame(benchmark::State& state) {
     state.SetLabel(load == kEffects ? "10000 effects" : load == kIdleSequences ? "10000 idle sequences" : "bare");
 }
 BENCHMARK(Frame)->ArgName("Load")->Arg(kBare)->Arg(kEffects)->Arg(kIdleSequences)->Unit(benchmark::kMicrosecond);
+
+// Growth: 1,000, 10,000 and 100,000 effects (two per object), bare scenes of as many objects
+// beside them. The per-effect cost is (Effects - Bare) / effects; it should hold as it grows.
+void Growth(benchmark::State& state) {
+    const int load = static_cast<int>(state.range(0)), effects = static_cast<int>(state.range(1));
+    auto e = scene(load, effects / 2);
+    for (auto _ : state) e->step(0.02f);
+    state.SetItemsProcessed(state.iterations() * effects);
+}
+BENCHMARK(Growth)
+    ->ArgNames({"Load", "Effects"})
+    ->ArgsProduct({{kBare, kEffects}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMicrosecond);
 
 void PresetRead(benchmark::State& state) {
     for (auto _ : state) {

@@ -1,4 +1,5 @@
-// UI and tween costs per frame: 1,000 widgets laid out and hit-tested, 1,000 running tweens.
+// UI and tween costs per frame: 1,000 widgets laid out and hit-tested (and 10,000, for growth),
+// 1,000 running tweens.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -21,11 +22,11 @@ EngineConfig quiet() {
 
 // Ten panels of a hundred buttons each (a grid of 10 x 10 per panel), every button with a
 // label child, under one canvas.
-std::vector<RectTransform*> buildWidgets(Engine& e) {
+std::vector<RectTransform*> buildWidgets(Engine& e, int panels = 10) {
     std::vector<RectTransform*> rects;
     SceneObject& canvas = e.scene().create("Canvas");
     canvas.addComponent<Canvas>();
-    for (int p = 0; p < 10; ++p) {
+    for (int p = 0; p < panels; ++p) {
         SceneObject& panel = e.scene().create("Panel", &canvas);
         auto& prt = panel.addComponent<RectTransform>();
         prt.setAnchorMin({0, 0});
@@ -69,6 +70,21 @@ void BM_Layout1000WidgetsAndHitTest(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rects.size()));
 }
 BENCHMARK(BM_Layout1000WidgetsAndHitTest)->Unit(benchmark::kMicrosecond);
+
+// Growth: the same pass and two presses at 1,000 and 10,000 buttons; items_per_second should hold.
+void BM_LayoutWidgetsAndHitTest(benchmark::State& state) {
+    Engine e(quiet());
+    std::vector<RectTransform*> rects = buildWidgets(e, static_cast<int>(state.range(0)) / 100);
+    float sum = 0;
+    for (auto _ : state) {
+        for (RectTransform* rt : rects) sum += rt->screenRect().x;
+        benchmark::DoNotOptimize(e.ui().controlAt({640, 360}));
+        benchmark::DoNotOptimize(e.ui().controlAt({100, 650}));
+    }
+    benchmark::DoNotOptimize(sum);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(rects.size()));
+}
+BENCHMARK(BM_LayoutWidgetsAndHitTest)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The same through the engine: a click per frame on top of the layout pass.
 void BM_Frame1000WidgetsWithClick(benchmark::State& state) {

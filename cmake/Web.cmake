@@ -15,9 +15,16 @@ list(REMOVE_ITEM SWISH_WARNINGS -Wshadow=local)
 list(APPEND SWISH_WARNINGS -Wno-potentially-evaluated-expression -Wno-deprecated-experimental-coroutine
      -Wno-dollar-in-identifier-extension)
 
-# CLI11 reports bad options by exceptions; the toolchain ships exception-enabled libraries.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# CLI11 reports bad options by exceptions. WebAssembly's own exceptions (Chromium 95+, Node 17+)
+# cost nothing until one is thrown; the JavaScript ones route every call that has a cleanup
+# through JavaScript.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# WebAssembly's 128-bit lanes (Chromium 91+, Node 16.4+): the planner flies four launches at once.
+# Bulk memory (Chromium 75+, Node 12.5+): a large copy is one instruction, not a call out to
+# JavaScript.
+add_compile_options(-msimd128 -mbulk-memory)
+add_link_options(-mbulk-memory)
 
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 set_target_properties(PkgConfig::BULLET PROPERTIES

@@ -30,7 +30,9 @@ start=$(date +%s)
 
 # --- Bullet from Debian's source package ----------------------------------------------------
 bullet="$root/bullet"
-if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" ]]; then
+# Bullet is most of a frame's work: built for speed. Other flags than the last build's rebuild it.
+bullet_flags="-DCMAKE_BUILD_TYPE=Release"
+if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" || "$(cat "$bullet/install/flags" 2>/dev/null)" != "$bullet_flags" ]]; then
   if [[ ! -f "$bullet/src/CMakeLists.txt" ]]; then
     if ! apt-cache showsrc bullet 2>/dev/null | grep -q '^Package: bullet'; then
       src_list=/etc/apt/sources.list.d/swish-deb-src.sources
@@ -49,7 +51,7 @@ if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" ]]; then
     rm -rf "$bullet/fetch"
   fi
   echo "swish: building Bullet for the web" >&2
-  emcmake cmake -S "$bullet/src" -B "$bullet/build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+  emcmake cmake -S "$bullet/src" -B "$bullet/build" -G Ninja $bullet_flags \
     -DCMAKE_INSTALL_PREFIX="$PWD/$bullet/install" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
     -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
     -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF \
@@ -60,6 +62,7 @@ if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" ]]; then
     cmake --install "$bullet/build/src/$lib" >/dev/null
   done
   cp "$bullet"/src/src/btBullet{Dynamics,Collision}Common.h "$bullet/install/include/bullet/"
+  echo "$bullet_flags" > "$bullet/install/flags"
 fi
 
 # --- header-only libraries, seen from the web toolchain --------------------------------------
@@ -70,7 +73,7 @@ for d in nlohmann CLI; do ln -sfn "/usr/include/$d" "$inc/$d"; done
 for h in stb_truetype.h stb_image_write.h; do ln -sfn "/usr/include/stb/$h" "$inc/$h"; done
 
 # --- the game --------------------------------------------------------------------------------
-emcmake cmake -S . -B "$root/game" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
+emcmake cmake -S . -B "$root/game" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DSWISH_TESTS=OFF -DSWISH_BENCH=OFF -DSWISH_WEB_BULLET="$PWD/$bullet/install" \
   -DSWISH_WEB_INCLUDE="$PWD/$inc" -DSWISH_WEB_OUT="$PWD/$root/out" -DSWISH_WEB_DIST="$PWD/$root/dist" >/dev/null
 cmake --build "$root/game" -j "$jobs" --target swish_web_dist

@@ -35,6 +35,11 @@ struct HolderModel {
     AutoMoveAndRotate::Vector3andSpace move, turn;
     float padding, rule, ruleLevel;
     bool running;
+    struct {
+        Vec3 value;
+        Quat rotation;
+    } turnStep{{NAN, NAN, NAN}, Quat::identity()};
+    float turnStepDt = NAN;
 
     explicit HolderModel(const AutoMoveAndRotate& a)
         : pos(a.object().position()),
@@ -49,7 +54,12 @@ struct HolderModel {
     void step(float dt) {
         if (!running) return;
         pos += move.space == Space::Self ? rot * (move.value * dt) : move.value * dt;
-        Quat r = Quat::euler(turn.value * dt);
+        // A step's turn changes only when the motion flips: made again only then.
+        if (!(turnStep.value == turn.value) || turnStepDt != dt) {
+            turnStep = {turn.value, Quat::euler(turn.value * dt)};
+            turnStepDt = dt;
+        }
+        const Quat r = turnStep.rotation;
         rot = (turn.space == Space::Self ? rot * r : r * rot).normalized();
         padding += dt;
         if (padding >= rule) {
@@ -68,7 +78,10 @@ public:
     SceneObject* find(Scene& scene, const char* name) {
         Entry* e = nullptr;
         for (Entry& x : entries_)
-            if (std::string_view(x.name) == name) e = &x;
+            if (x.name == name || std::string_view(x.name) == name) {  // callers pass the same literals
+                e = &x;
+                break;
+            }
         if (!e) e = &entries_.emplace_back(Entry{name, {}, false, {}});
         if (SceneObject* o = e->object.get(); o && !o->destroyed() && o->name() == name) return o;
         const Stamp now = stamp(scene);
@@ -258,9 +271,12 @@ private:
         return p;
     }
 
+    // How near the ring's centre an aim must bring the ball to count.
+    static constexpr float kTolerance = 0.05f;
+
     static std::optional<AimResult> aimAt(const AimProblem& p, float speed, float gx, float gy) {
         auto r = solveAim(p, speed, gx, gy);
-        if (!r || r->miss > 0.05f) return std::nullopt;
+        if (!r || r->miss > kTolerance) return std::nullopt;
         return r;
     }
 
@@ -290,16 +306,39 @@ private:
                 }
             if (sameAs[i] == i) distinct.push_back(i);
         }
-        // The task owns copies of what it reads: a late worker may outlive this call.
-        const auto shared = std::make_shared<const AimProblem>(problem);
+        // Most slow holds cannot reach the ring at all, and a search at their speed would only
+        // wander to its last iteration and be refused: each speed is asked once whether it can.
+        std::array<bool, kAims> hopeless{};
+        for (size_t i : distinct) {
+            const size_t guess = i % kGuessY.size();  // the guesses of one hold share its speed
+            hopeless[i] = guess == 0 ? ringOutOfReach(problem, speeds[i], kTolerance) : hopeless[i - guess];
+        }
+        // The searches left go in groups, a group's searches flying their launches side by
+        // side; more than one group goes to the pool. The task owns copies of what it reads: a late worker may
+        // outlive this call.
+        std::vector<size_t> todo;
+        for (size_t i : distinct)
+            if (!hopeless[i]) todo.push_back(i);
         const float gx = ringScreen.x, height = screen.y;
-        const std::vector<std::optional<AimResult>> made = pool_.map<std::optional<AimResult>>(
-            distinct.size(), [shared, speeds, distinct, gx, height, kGuessY](size_t k) {
-                const size_t i = distinct[k];
-                return aimAt(*shared, speeds[i], gx, kGuessY[i % kGuessY.size()] * height);
-            });
+        auto starts = std::make_shared<std::vector<AimStart>>();
+        for (size_t i : todo) starts->push_back({speeds[i], gx, kGuessY[i % kGuessY.size()] * height});
+        constexpr size_t kGroup = 24;
+        const size_t groups = (todo.size() + kGroup - 1) / kGroup;
+        const auto shared = std::make_shared<const AimProblem>(problem);
+        auto group = [shared, starts](size_t g) {
+            const auto first = starts->begin() + std::ptrdiff_t(g * kGroup);
+            const auto last = starts->begin() + std::ptrdiff_t(std::min(starts->size(), (g + 1) * kGroup));
+            auto found = solveAims(*shared, std::vector<AimStart>(first, last));
+            for (auto& r : found)
+                if (r && r->miss > kTolerance) r.reset();
+            return found;
+        };
+        // One group is the caller's: waking the workers for it costs more than it saves.
+        std::vector<std::vector<std::optional<AimResult>>> made;
+        if (groups == 1) made.push_back(group(0));
+        else made = pool_.map<std::vector<std::optional<AimResult>>>(groups, group);
         std::array<std::optional<AimResult>, kAims> results;
-        for (size_t k = 0; k < distinct.size(); ++k) results[distinct[k]] = made[k];
+        for (size_t k = 0; k < todo.size(); ++k) results[todo[k]] = made[k / kGroup][k % kGroup];
         for (size_t i = 0; i < kAims; ++i) results[i] = results[sameAs[i]];
         Plan best;
         float bestEntry = -1;

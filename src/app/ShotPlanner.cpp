@@ -1,11 +1,42 @@
 #include "app/ShotPlanner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#elif defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace swish {
 
 namespace {
+
+// The first downward pass through `planeY` of the samples `at(0..)`, read off the chord between
+// the samples on either side; `has(i)` says whether sample i is there, integrating it if it can.
+// Once a ball is below the plane and falling and `fallingStays`, it never comes back up through it.
+template <class Has, class At>
+std::optional<FlightSample> firstDescent(int steps, bool fallingStays, float planeY, Has&& has, At&& at) {
+    for (int i = 1; i <= steps; ++i) {
+        if (!has(i)) return std::nullopt;
+        const FlightSample prev = at(i - 1), s = at(i);
+        if (s.vel.y < 0 && prev.pos.y >= planeY && s.pos.y < planeY) {
+            const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
+            return FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
+                                lerpUnclamped(prev.vel, s.vel, k)};
+        }
+        if (fallingStays && s.vel.y < 0 && s.pos.y < planeY) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Falling stays falling when the brake can take less than a step's worth of the speed and
+// cannot push upwards harder than gravity pulls: once the ball is below a height and falling,
+// it never comes back up through it.
+bool fallingStaysFalling(const BallModel& m) { return m.gravity.y < 0 && m.step < m.mass && m.maxVelocity >= 0; }
 
 // One launch, integrated once: the samples are kept and the integration goes on only as far as
 // a question about the flight needs, so asking for the crossing of several heights (the ring's
@@ -16,25 +47,17 @@ public:
         : m_(m), steps_(static_cast<int>(maxTime / m.step)), samples_(scratch) {
         samples_.clear();
         samples_.push_back({0, pos, vel});
-        // Falling stays falling when the brake can take less than a step's worth of the speed and
-        // cannot push upwards harder than gravity pulls: once the ball is below a height and falling,
-        // it never comes back up through it.
-        fallingStaysFalling_ = m.gravity.y < 0 && m.step < m.mass && m.maxVelocity >= 0;
+        fallingStaysFalling_ = fallingStaysFalling(m);
     }
 
     std::optional<FlightSample> descendingCrossing(float planeY) {
-        for (int i = 1; i <= steps_; ++i) {
-            if (i == static_cast<int>(samples_.size())) extend();
-            const FlightSample& prev = samples_[size_t(i - 1)];
-            const FlightSample& s = samples_[size_t(i)];
-            if (s.vel.y < 0 && prev.pos.y >= planeY && s.pos.y < planeY) {
-                const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
-                return FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
-                                    lerpUnclamped(prev.vel, s.vel, k)};
-            }
-            if (fallingStaysFalling_ && s.vel.y < 0 && s.pos.y < planeY) return std::nullopt;
-        }
-        return std::nullopt;
+        return firstDescent(
+            steps_, fallingStaysFalling_, planeY,
+            [&](int i) {
+                if (size_t(i) == samples_.size()) extend();
+                return true;
+            },
+            [&](int i) { return samples_[size_t(i)]; });
     }
 
 private:
@@ -49,6 +72,179 @@ private:
     int steps_;
     std::vector<FlightSample>& samples_;
     bool fallingStaysFalling_;
+};
+
+// Four floats worked on at once where the processor can; the same IEEE operations on each lane
+// as the scalar step, so every launch's samples are the ones a Flight of its own gives.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+constexpr int kWidth = 4;
+
+inline Lanes laneSqrt(Lanes v) {
+#if defined(__SSE__)
+    return Lanes(_mm_sqrt_ps(__m128(v)));
+#elif defined(__wasm_simd128__)
+    return Lanes(wasm_f32x4_sqrt(v128_t(v)));
+#else
+    for (int i = 0; i < kWidth; ++i) v[i] = std::sqrt(v[i]);
+    return v;
+#endif
+}
+inline Lanes select(LaneMask m, Lanes yes, Lanes no) { return Lanes((LaneMask(yes) & m) | (LaneMask(no) & ~m)); }
+inline bool anyLane(LaneMask m) {
+    bool any = false;
+    for (int i = 0; i < kWidth; ++i) any |= m[i] != 0;
+    return any;
+}
+
+// Many launches from one point integrated side by side, each step for step the same as a
+// Flight of its own. A braked step is a chain of a square root and divisions; side by side,
+// the processor runs the launches' chains at once and four to an instruction. Each launch is
+// integrated until it falls below `floorY` (no plane asked about is lower) or runs out of time.
+class FlightBatch {
+    // Groups of four lanes stepped in turn within one step, so the groups' chains overlap too.
+    static constexpr int kGroups = 3;
+    static constexpr size_t kBlock = size_t(kWidth * kGroups);
+
+public:
+    // One step of a block of launches, lane by lane.
+    struct Row {
+        Lanes px[kGroups], py[kGroups], pz[kGroups], vx[kGroups], vy[kGroups], vz[kGroups];
+    };
+    struct Scratch {
+        std::vector<Row> rows;
+        std::vector<size_t> counts;
+        std::vector<size_t> falling;  // the first sample falling, or the count
+    };
+
+    FlightBatch(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, float maxTime, float floorY, Scratch& scratch)
+        : step_(m.step),
+          steps_(static_cast<int>(maxTime / m.step)),
+          stride_(size_t(steps_) + 1),
+          fallingStays_(fallingStaysFalling(m)),
+          scratch_(scratch) {
+        const size_t n = vel.size(), blocks = (n + kBlock - 1) / kBlock;
+        if (scratch.rows.size() < blocks * stride_) scratch.rows.resize(blocks * stride_);
+        scratch.counts.assign(n, 1);
+        scratch.falling.assign(n, 0);
+        for (size_t b = 0; b < blocks; ++b) {
+            // A block only as wide as its launches: the groups past them would be work for nothing.
+            const size_t width = std::min(n - b * kBlock, kBlock);
+            switch ((width + kWidth - 1) / kWidth) {
+                case 1: integrate<1>(m, pos, vel, b, width, floorY); break;
+                case 2: integrate<2>(m, pos, vel, b, width, floorY); break;
+                default: integrate<kGroups>(m, pos, vel, b, width, floorY); break;
+            }
+        }
+    }
+
+    size_t samples(size_t lane) const { return scratch_.counts[lane]; }
+
+    FlightSample sample(size_t lane, size_t i) const {
+        const Row& r = scratch_.rows[lane / kBlock * stride_ + i];
+        const size_t g = lane % kBlock / kWidth, j = lane % kWidth;
+        return {static_cast<float>(i) * step_, {r.px[g][j], r.py[g][j], r.pz[g][j]}, {r.vx[g][j], r.vy[g][j], r.vz[g][j]}};
+    }
+
+    // The same answer as Flight::descendingCrossing for a plane no lower than `floorY`.
+    std::optional<FlightSample> descendingCrossing(size_t lane, float planeY) const {
+        const size_t count = scratch_.counts[lane];
+        if (!fallingStays_)
+            return firstDescent(
+                steps_, false, planeY, [&](int i) { return size_t(i) < count; },
+                [&](int i) { return sample(lane, size_t(i)); });
+        // Rising samples cannot pass down through anything, and once falling the ball only
+        // falls: the first sample below the plane is found by halving, and it is the crossing
+        // when the one before it is not below too.
+        const Row* rows = scratch_.rows.data() + lane / kBlock * stride_;
+        const size_t g = lane % kBlock / kWidth, j = lane % kWidth;
+        size_t lo = std::max<size_t>(1, scratch_.falling[lane]), hi = count;
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (rows[mid].py[g][j] < planeY) hi = mid;
+            else lo = mid + 1;
+        }
+        if (lo >= count) return std::nullopt;
+        const FlightSample prev = sample(lane, lo - 1), s = sample(lane, lo);
+        if (!(prev.pos.y >= planeY)) return std::nullopt;
+        const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
+        return FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
+                            lerpUnclamped(prev.vel, s.vel, k)};
+    }
+
+private:
+    template <int G>
+    void integrate(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, size_t block, size_t width, float floorY) {
+        using Count = LaneMask;
+        Lanes px[G], py[G], pz[G], vx[G], vy[G], vz[G];
+        LaneMask live[G];
+        Count counts[G], falling[G];
+        const size_t first = block * kBlock;
+        for (size_t l = 0; l < size_t(G * kWidth); ++l) {
+            const size_t g = l / kWidth, j = l % kWidth;
+            const Vec3 v = vel[first + std::min(l, width - 1)];
+            px[g][j] = pos.x, py[g][j] = pos.y, pz[g][j] = pos.z;
+            vx[g][j] = v.x, vy[g][j] = v.y, vz[g][j] = v.z;
+            live[g][j] = l < width ? -1 : 0;
+            counts[g][j] = 1;
+            falling[g][j] = 0;
+        }
+        const Lanes gx = Lanes{} + m.gravity.x, gy = Lanes{} + m.gravity.y, gz = Lanes{} + m.gravity.z;
+        const Lanes top = Lanes{} + m.maxVelocity, mass = Lanes{} + m.mass, dt = Lanes{} + m.step;
+        const Lanes topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
+        const Lanes zero{}, floor = Lanes{} + floorY;
+        Row* rows = scratch_.rows.data() + block * stride_;
+        for (int g = 0; g < G; ++g)
+            rows[0].px[g] = px[g], rows[0].py[g] = py[g], rows[0].pz[g] = pz[g], rows[0].vx[g] = vx[g],
+            rows[0].vy[g] = vy[g], rows[0].vz[g] = vz[g];
+        for (int i = 1; i <= steps_; ++i) {
+            Row& r = rows[i];
+            LaneMask any{};
+            for (int g = 0; g < G; ++g) {
+                // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move.
+                // The root and the divisions are most of a step: only when some lane brakes. A
+                // square no more than the brake speed's square has a root no more than that speed
+                // (the rounded root of a rounded square is the number itself, and roots keep order).
+                const Lanes q = vx[g] * vx[g] + vy[g] * vy[g] + vz[g] * vz[g];
+                Lanes ax = gx, ay = gy, az = gz;
+                if (anyLane(q > topSquared)) {
+                    const Lanes s = laneSqrt(q);
+                    const LaneMask brake = (s > top) & (s > zero);
+                    if (anyLane(brake)) {
+                        const Lanes k = -(s - top) / mass;
+                        ax = select(brake, gx + (vx[g] / s) * k, gx);
+                        ay = select(brake, gy + (vy[g] / s) * k, gy);
+                        az = select(brake, gz + (vz[g] / s) * k, gz);
+                    }
+                }
+                vx[g] = vx[g] + ax * dt, vy[g] = vy[g] + ay * dt, vz[g] = vz[g] + az * dt;
+                px[g] = px[g] + vx[g] * dt, py[g] = py[g] + vy[g] * dt, pz[g] = pz[g] + vz[g] * dt;
+                r.px[g] = px[g], r.py[g] = py[g], r.pz[g] = pz[g], r.vx[g] = vx[g], r.vy[g] = vy[g], r.vz[g] = vz[g];
+                // Samples up to here count for the lanes still going; then the stop below the floor.
+                const Count here = Count{} + (i + 1);
+                counts[g] = (here & live[g]) | (counts[g] & ~live[g]);
+                const LaneMask down = vy[g] < zero;
+                const LaneMask firstDown = live[g] & down & (falling[g] == 0);
+                falling[g] = ((Count{} + i) & firstDown) | (falling[g] & ~firstDown);
+                if (fallingStays_) live[g] &= ~(down & (py[g] < floor));
+                any |= live[g];
+            }
+            bool going = false;
+            for (int j = 0; j < kWidth; ++j) going |= any[j] != 0;
+            if (!going) break;
+        }
+        for (size_t l = 0; l < width; ++l) {
+            const size_t g = l / kWidth, j = l % kWidth;
+            scratch_.counts[first + l] = size_t(counts[g][j]);
+            scratch_.falling[first + l] = falling[g][j] ? size_t(falling[g][j]) : size_t(counts[g][j]);
+        }
+    }
+
+    float step_;
+    int steps_;
+    size_t stride_;
+    bool fallingStays_;
+    Scratch& scratch_;
 };
 
 }  // namespace
@@ -97,14 +293,14 @@ struct Miss {
     float entryDeg;
 };
 // Horizontal miss at the crossing of the ring plane, or nullopt when the ball never comes
-// down through it.
-std::optional<Miss> missAt(const AimProblem& p, float speed, float x, float y, std::vector<FlightSample>& scratch) {
-    Flight flight(p.ball, p.spawn, launchVelocity(p, speed, x, y), 4, scratch);
+// down through it; `crossing(planeY)` reads the flight.
+template <class Crossing>
+std::optional<Miss> missOf(const AimProblem& p, Crossing&& crossing) {
     // The ring height barely moves during a flight; take it at the flight time iteratively.
     float t = 1.0f;
     for (int k = 0; k < 3; ++k) {
         Vec3 ring = p.ring.at(t);
-        auto c = flight.descendingCrossing(ring.y);
+        auto c = crossing(ring.y);
         if (!c) return std::nullopt;
         if (std::fabs(c->t - t) < 1e-3f || k == 2) {
             ring = p.ring.at(c->t);
@@ -116,46 +312,148 @@ std::optional<Miss> missAt(const AimProblem& p, float speed, float x, float y, s
     }
     return std::nullopt;
 }
+
+constexpr float kFlightTime = 4;
+
+// Below every height the ring's path takes between its samples, allowing for the rounding of
+// the interpolation.
+float belowRing(const RingPath& ring) {
+    float lowest = INFINITY;
+    for (const Vec3& r : ring.samples) lowest = std::fmin(lowest, r.y);
+    return lowest - 0.01f * std::fmax(1.0f, std::fabs(lowest));
+}
 }  // namespace
 
-std::optional<AimResult> solveAim(const AimProblem& p, float speed, float x, float y, int iterations) {
-    std::vector<FlightSample> scratch;
-    scratch.reserve(256);
-    const float h = 2.0f;  // pixels
-    for (int it = 0; it < iterations; ++it) {
-        auto f = missAt(p, speed, x, y, scratch);
-        if (!f) {
-            y += 40;  // too flat to come down through the ring: aim higher
-            continue;
-        }
-        const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
-        if (miss < 0.01f) return AimResult{x, y, miss, f->t, f->entryDeg};
-        auto fx = missAt(p, speed, x + h, y, scratch);
-        auto fy = missAt(p, speed, x, y + h, scratch);
-        if (!fx || !fy) {
-            y += 20;
-            continue;
-        }
-        // Jacobian of the miss with respect to the screen point, by forward differences.
-        const float a = (fx->d.x - f->d.x) / h, b = (fy->d.x - f->d.x) / h;
-        const float c = (fx->d.y - f->d.y) / h, d = (fy->d.y - f->d.y) / h;
-        const float det = a * d - b * c;
-        if (std::fabs(det) < 1e-12f) break;
-        float dx = (d * f->d.x - b * f->d.y) / det;
-        float dy = (-c * f->d.x + a * f->d.y) / det;
-        // Damp big jumps: the map is smooth but far from linear over the whole screen.
-        const float lim = 200;
-        const float len = std::sqrt(dx * dx + dy * dy);
-        if (len > lim) {
-            dx *= lim / len;
-            dy *= lim / len;
-        }
-        x -= dx;
-        y -= dy;
+bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
+    // The farthest an unbraked arc at this speed comes down through a plane `rise` above its
+    // start is the envelope's (v / g) * sqrt(v^2 - 2 g rise). The step's unbraked arc lies
+    // below the exact one, and the crossing is read off the chords between its samples, which
+    // bend down at least as fast. The brake only slows the ball along its path: its ground
+    // speed falls, so each step's turn downwards comes in a shorter run over the ground, and
+    // the braked chords lie below the unbraked ones launched alike; they come down sooner.
+    // That needs a brake that cannot reverse a step's speed (step below the mass).
+    const float g = -p.ball.gravity.y;
+    const auto& ring = p.ring.samples;
+    if (!(g > 0) || p.ball.gravity.x != 0 || p.ball.gravity.z != 0 || !(p.ball.step < p.ball.mass) ||
+        !(p.ball.maxVelocity >= 0) || ring.empty())
+        return false;
+    // The lowest plane the ring's height takes is the one a descending ball reaches farthest out.
+    float lowest = ring[0].y;
+    for (const Vec3& r : ring) lowest = std::fmin(lowest, r.y);
+    const float rise = lowest - p.spawn.y;
+    const float under = speed * speed - 2 * g * rise;
+    const float reach = under > 0 ? speed / g * std::sqrt(under) : 0.0f;
+    // The ring's path is read between its samples: the nearest point of each piece.
+    float nearest = INFINITY;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const Vec2 a{ring[i].x - p.spawn.x, ring[i].z - p.spawn.z};
+        const Vec3& next = ring[std::min(i + 1, ring.size() - 1)];
+        const Vec2 ab{next.x - ring[i].x, next.z - ring[i].z};
+        const float len2 = ab.x * ab.x + ab.y * ab.y;
+        const float k = len2 > 0 ? std::clamp(-(a.x * ab.x + a.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
+        const Vec2 c{a.x + ab.x * k, a.y + ab.y * k};
+        nearest = std::fmin(nearest, std::sqrt(c.x * c.x + c.y * c.y));
     }
-    auto f = missAt(p, speed, x, y, scratch);
-    if (!f) return std::nullopt;
-    return AimResult{x, y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
+    // A little room for rounding, which the bound itself does not need.
+    constexpr float kRoom = 0.02f;
+    return nearest - reach > tolerance + kRoom;
+}
+
+std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::vector<AimStart>& starts, int iterations) {
+    // Each search is the Newton search below, step for step; they only fly their launches of a
+    // step together. A search's step flies the point and the two nudged ones for the slopes
+    // (the nudged ones are used only when the point comes down through the ring short of a
+    // hit), and its last flies the point alone.
+    struct Search {
+        float x, y;
+        int it = 0;
+        bool last = false, done = false;
+        size_t lane = 0;
+        size_t length = 0;  // samples its point's last flight took
+    };
+    std::vector<Search> searches;
+    searches.reserve(starts.size());
+    for (const AimStart& s : starts) searches.push_back({s.x, s.y, 0, iterations <= 0, false, 0});
+    std::vector<std::optional<AimResult>> out(starts.size());
+    const float floorY = belowRing(p.ring);
+    const float h = 2.0f;  // pixels
+    FlightBatch::Scratch scratch;
+    std::vector<Vec3> vel;
+    std::vector<size_t> order;
+    for (;;) {
+        // Flights of a like length share a block, so few lanes idle while the block's longest
+        // goes on; where a search's launches fly changes nothing in them.
+        order.clear();
+        for (size_t k = 0; k < searches.size(); ++k)
+            if (!searches[k].done) order.push_back(k);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return searches[a].length > searches[b].length; });
+        vel.clear();
+        for (size_t k : order) {
+            Search& s = searches[k];
+            s.lane = vel.size();
+            const float speed = starts[k].speed;
+            vel.push_back(launchVelocity(p, speed, s.x, s.y));
+            if (s.last) continue;
+            vel.push_back(launchVelocity(p, speed, s.x + h, s.y));
+            vel.push_back(launchVelocity(p, speed, s.x, s.y + h));
+        }
+        if (vel.empty()) return out;
+        const FlightBatch batch(p.ball, p.spawn, vel, kFlightTime, floorY, scratch);
+        for (size_t k : order) searches[k].length = batch.samples(searches[k].lane);
+        auto missOfLane = [&](size_t lane) {
+            return missOf(p, [&](float planeY) { return batch.descendingCrossing(lane, planeY); });
+        };
+        for (size_t k = 0; k < searches.size(); ++k) {
+            Search& s = searches[k];
+            if (s.done) continue;
+            const auto f = missOfLane(s.lane);
+            if (s.last) {
+                s.done = true;
+                if (f) out[k] = AimResult{s.x, s.y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
+                continue;
+            }
+            s.last = ++s.it >= iterations;
+            if (!f) {
+                s.y += 40;  // too flat to come down through the ring: aim higher
+                continue;
+            }
+            const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
+            if (miss < 0.01f) {
+                out[k] = AimResult{s.x, s.y, miss, f->t, f->entryDeg};
+                s.done = true;
+                continue;
+            }
+            const auto fx = missOfLane(s.lane + 1), fy = missOfLane(s.lane + 2);
+            if (!fx || !fy) {
+                s.y += 20;
+                continue;
+            }
+            // Jacobian of the miss with respect to the screen point, by forward differences.
+            const float a = (fx->d.x - f->d.x) / h, b = (fy->d.x - f->d.x) / h;
+            const float c = (fx->d.y - f->d.y) / h, d = (fy->d.y - f->d.y) / h;
+            const float det = a * d - b * c;
+            if (std::fabs(det) < 1e-12f) {
+                s.last = true;
+                continue;
+            }
+            float dx = (d * f->d.x - b * f->d.y) / det;
+            float dy = (-c * f->d.x + a * f->d.y) / det;
+            // Damp big jumps: the map is smooth but far from linear over the whole screen.
+            const float lim = 200;
+            const float len = std::sqrt(dx * dx + dy * dy);
+            if (len > lim) {
+                dx *= lim / len;
+                dy *= lim / len;
+            }
+            s.x -= dx;
+            s.y -= dy;
+        }
+    }
+}
+
+std::optional<AimResult> solveAim(const AimProblem& p, float speed, float x, float y, int iterations) {
+    return solveAims(p, {AimStart{speed, x, y}}, iterations)[0];
 }
 
 }  // namespace swish

@@ -72,6 +72,19 @@ struct AimResult {
 // Newton search over the screen point for a shot of `speed`, starting from `guessX`, `guessY`.
 std::optional<AimResult> solveAim(const AimProblem& p, float speed, float guessX, float guessY, int iterations = 12);
 
+// Several searches of one problem, each the same as solveAim on its own; they go faster together.
+struct AimStart {
+    float speed, x, y;
+};
+std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::vector<AimStart>& starts,
+                                                int iterations = 12);
+
+// True when no release at `speed`, in any direction, brings the ball down through the ring's
+// plane within `tolerance` of its centre, so a search at that speed would only wander. Bounded
+// in closed form; false whenever it cannot tell (a sideways gravity, a brake that could reverse
+// a step's speed).
+bool ringOutOfReach(const AimProblem& p, float speed, float tolerance);
+
 // Speed the shot controller gives for a hold of `elapse` seconds (same float steps).
 float shotSpeedForHold(float elapse);
 

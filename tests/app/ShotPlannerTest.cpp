@@ -172,5 +172,84 @@ TEST(ShotPlanner, SolverLeadsAMovingRing) {
     EXPECT_GT(c->pos.x, 0.5f);
 }
 
+// The farthest out a ball at `speed` from `spawn` comes down through `planeY`, over a fine fan
+// of elevations flown with the planner's own integration.
+float farthestDescentByScan(const BallModel& m, Vec3 spawn, float speed, float planeY) {
+    float best = 0;
+    for (int i = 0; i <= 4000; ++i) {
+        const float a = (-80.0f + 170.0f * float(i) / 4000) * mathf::kDeg2Rad;
+        const auto c = descendingCrossing(m, spawn, {0, speed * std::sin(a), -speed * std::cos(a)}, planeY);
+        if (c) best = std::fmax(best, spawn.z - c->pos.z);
+    }
+    return best;
+}
+
+// Skipping a speed is only right when no release at it could hit: the bound must never claim a
+// ring is out of reach that some launch brings the ball to, and it must catch the plainly far.
+TEST(ShotPlanner, OutOfReachOnlyWhenNoLaunchComesNearTheRing) {
+    constexpr float kTol = 0.05f;
+    struct Case {
+        float speed, distance, height;
+    } cases[] = {// just within reach of the best launch (the scan's reach plus the tolerance), and beyond
+                 {9, 6.0f, 2.874f},     {9, 6.26f, 2.874f},   {9, 6.45f, 2.874f},  {9, 8.5f, 2.874f},
+                 {8.5f, 6.43f, 2.0f},   {8.5f, 7.4f, 2.0f},   {7, 4.83f, 1.3f},    {7, 5.6f, 0.5f},
+                 {6, 3.0f, 2.874f},     {6, 8.5f, 2.874f},    {3, 1.0f, 2.874f},
+                 // braked launches
+                 {10.7f, 9.1f, 2.874f}, {12, 11.0f, 2.874f},  {9.4f, 6.98f, 2.874f}};
+    int caught = 0;
+    for (const Case& c : cases) {
+        const AimProblem p = shotAt(still({0, c.height, -c.distance}));
+        const float reach = farthestDescentByScan(p.ball, p.spawn, c.speed, c.height);
+        const bool out = ringOutOfReach(p, c.speed, kTol);
+        if (reach >= c.distance - kTol) {
+            EXPECT_FALSE(out) << c.speed << " m/s reaches " << reach << " of " << c.distance;
+        }
+        caught += out;
+    }
+    EXPECT_GE(caught, 4) << "plainly far rings are caught";
+    EXPECT_TRUE(ringOutOfReach(shotAt(still({0, 2.874f, -8.5f})), 6, kTol));
+}
+
+// A moving ring is within reach when any part of its path is, between samples too.
+TEST(ShotPlanner, OutOfReachReadsTheWholeRingPath) {
+    struct Case {
+        const char* what;
+        RingPath path;
+    } cases[] = {
+        {"comes nearer later", {{{0, 2.874f, -10}, {0, 2.874f, -8}, {0, 2.874f, -6}}}},
+        {"passes by between two samples", {{{-10, 2.874f, -6}, {10, 2.874f, -6}}}},
+        {"dips lower later", {{{0, 2.874f, -6.6f}, {0, 1.5f, -6.6f}}}},
+    };
+    for (const Case& c : cases) EXPECT_FALSE(ringOutOfReach(shotAt(c.path), 9, 0.05f)) << c.what;
+    EXPECT_TRUE(ringOutOfReach(shotAt(RingPath{{{-10, 2.874f, -8}, {10, 2.874f, -8}}}), 9, 0.05f));
+}
+
+// Searches made together fly side by side in blocks of lanes; each must come out exactly as
+// made alone, wherever in a block it fell, whether it hits, gives up or never comes down.
+TEST(ShotPlanner, SearchesTogetherAreTheSearchesAlone) {
+    RingPath path;
+    for (int i = 0; i <= 200; ++i) path.samples.push_back({0.3f + 0.8f * 0.02f * float(i), 2.874f, -8.5f});
+    const AimProblem p = shotAt(path);
+    std::vector<AimStart> starts;
+    for (float speed : {12.0f, 11.1f, 10.3f, 9.4f, 9.0f, 7.5f, 3.0f})
+        for (float gy : {100.0f, 396.0f, 540.0f, 648.0f, 700.0f}) starts.push_back({speed, 640 + gy / 10, gy});
+    const auto together = solveAims(p, starts);
+    ASSERT_EQ(together.size(), starts.size());
+    int hits = 0, misses = 0;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const auto alone = solveAim(p, starts[i].speed, starts[i].x, starts[i].y);
+        ASSERT_EQ(alone.has_value(), together[i].has_value()) << i;
+        if (!alone) continue;
+        EXPECT_EQ(alone->x, together[i]->x) << i;
+        EXPECT_EQ(alone->y, together[i]->y) << i;
+        EXPECT_EQ(alone->miss, together[i]->miss) << i;
+        EXPECT_EQ(alone->flightTime, together[i]->flightTime) << i;
+        EXPECT_EQ(alone->entryDeg, together[i]->entryDeg) << i;
+        (alone->miss < 0.05f ? hits : misses) += 1;
+    }
+    EXPECT_GT(hits, 5);
+    EXPECT_GT(misses, 2);
+}
+
 }  // namespace
 }  // namespace swish

@@ -48,10 +48,56 @@ Component* controlOn(const SceneObject& o) {
     if (auto* s = findExact<Slider>(o)) return s;
     return nullptr;
 }
+
+// Whether the walk that draws the interface (roots in the scene's order, each object before
+// its children, children in order) comes to `a` after `b`.
+bool drawnAfter(const Scene& scene, const SceneObject* a, const SceneObject* b) {
+    if (a == b) return false;
+    std::vector<const SceneObject*> pa, pb;
+    for (const SceneObject* o = a; o; o = o->parent()) pa.push_back(o);
+    for (const SceneObject* o = b; o; o = o->parent()) pb.push_back(o);
+    std::reverse(pa.begin(), pa.end());
+    std::reverse(pb.begin(), pb.end());
+    size_t i = 0;
+    while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+    if (i == pa.size()) return false;  // a holds b
+    if (i == pb.size()) return true;   // b holds a
+    if (i == 0) {
+        for (const auto& o : scene.objects()) {
+            if (o.get() == pa[0]) return false;
+            if (o.get() == pb[0]) return true;
+        }
+        return false;
+    }
+    for (const SceneObject* c : pa[i - 1]->children()) {
+        if (c == pa[i]) return false;
+        if (c == pb[i]) return true;
+    }
+    return false;
+}
+
+// The walk passes through an object only when it and everything above it is active, not a
+// template and not being destroyed.
+bool reachable(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (!p->activeSelf() || p->isTemplate() || p->destroyed()) return false;
+    return true;
+}
+
+// The sort order the walk carries to an object: its nearest canvas's, itself included.
+int32_t sortOrderAt(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (const Canvas* c = hitParts(*p).canvas) return c->sortOrder;
+    return 0;
+}
 }  // namespace
 
 struct UiSystem::Impl {
     enum class Fade { None, Out, In };
+
+    // Every object that ever got a button, slider or image, while it lives: only these can
+    // take a press. An object may be listed twice; it is the same candidate.
+    mutable std::vector<Ref<SceneObject>> pressable;
 
     std::vector<Ref<RectTransform>> unplaced;
     Vec2 lastScreen{};
@@ -68,19 +114,6 @@ struct UiSystem::Impl {
     float fadeAlpha = 0;
     std::function<void(const std::string&)> loader;
 
-    void visit(const SceneObject& o, int32_t sort, Vec2 p, const SceneObject*& best, int32_t& bestSort) const {
-        if (!o.activeSelf() || o.isTemplate() || o.destroyed()) return;
-        const HitParts parts = hitParts(o);
-        if (parts.canvas) sort = parts.canvas->sortOrder;
-        if (const RectTransform* rt = parts.target) {
-            // Later in the walk is drawn later, so it is on top among equal sort orders.
-            if (rt->screenRect().contains(p) && (!best || sort >= bestSort)) {
-                best = &o;
-                bestSort = sort;
-            }
-        }
-        for (const SceneObject* ch : o.children()) visit(*ch, sort, p, best, bestSort);
-    }
 };
 
 UiSystem::UiSystem(Engine& e) : engine_(e), impl_(new Impl) { impl_->lastScreen = e.screenSize(); }
@@ -91,11 +124,32 @@ void UiSystem::rectCreated(RectTransform& rt) { impl_->unplaced.emplace_back(rt)
 
 void UiSystem::setSceneLoader(std::function<void(const std::string&)> loader) { impl_->loader = std::move(loader); }
 
+void UiSystem::pressableCreated(SceneObject& o) {
+    auto& list = impl_->pressable;
+    if (list.empty() || list.back().get() != &o) list.emplace_back(o);
+}
+
 const SceneObject* UiSystem::hitAt(Vec2 screen) const {
+    // The topmost target under the point: the highest sort order, and among equal ones the
+    // last in the walk, as it is drawn last. Gone objects leave the list on the way.
     const SceneObject* best = nullptr;
     int32_t bestSort = std::numeric_limits<int32_t>::min();
-    for (const auto& o : engine_.scene().objects())
-        if (!o->parent()) impl_->visit(*o, 0, screen, best, bestSort);
+    auto& list = impl_->pressable;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SceneObject* o = list[i].get();
+        if (!o) continue;
+        if (kept != i) list[kept] = list[i];
+        ++kept;
+        const RectTransform* rt = hitParts(*o).target;
+        if (!rt || !reachable(*o) || !rt->screenRect().contains(screen)) continue;
+        const int32_t sort = sortOrderAt(*o);
+        if (!best || sort > bestSort || (sort == bestSort && drawnAfter(engine_.scene(), o, best))) {
+            best = o;
+            bestSort = sort;
+        }
+    }
+    list.resize(kept);
     return best;
 }
 

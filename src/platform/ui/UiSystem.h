@@ -65,6 +65,8 @@ public:
     // RectTransform side: new rectangles get their authored placement before the next
     // frame's components run, also when they start inactive.
     void rectCreated(RectTransform& rt);
+    // Widget side: an object got a component that may take presses (button, slider, image).
+    void pressableCreated(SceneObject& o);
 
 private:
     // The control a press on this hit target reaches (see controlAt).

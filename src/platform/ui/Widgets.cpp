@@ -5,6 +5,7 @@
 
 #include "platform/math/Mathf.h"
 #include "platform/runtime/Engine.h"
+#include "platform/ui/UiSystem.h"
 
 namespace swish {
 
@@ -28,6 +29,9 @@ void Text::setText(std::string t) {
 }
 
 // --- Image -------------------------------------------------------------------------------
+
+// The interface keeps a list of what can take a press, so a press need not walk the whole scene.
+Image::Image(SceneObject& o) : Component(o) { engine().ui().pressableCreated(o); }
 
 void Image::reflect(TypeBuilder<Image>& b) {
     b.field("color", &Image::color);
@@ -58,6 +62,9 @@ float CanvasGroup::effectiveAlpha(const SceneObject& o) {
 }
 
 // --- Slider ------------------------------------------------------------------------------
+
+// The interface keeps a list of what can take a press, so a press need not walk the whole scene.
+Slider::Slider(SceneObject& o) : Component(o) { engine().ui().pressableCreated(o); }
 
 void Slider::reflect(TypeBuilder<Slider>& b) {
     b.field("minValue", &Slider::minValue);
@@ -128,6 +135,9 @@ void Slider::pointerUp(Vec2 screen) {
 }
 
 // --- Button ------------------------------------------------------------------------------
+
+// The interface keeps a list of what can take a press, so a press need not walk the whole scene.
+Button::Button(SceneObject& o) : Component(o) { engine().ui().pressableCreated(o); }
 
 void Button::reflect(TypeBuilder<Button>& b) {
     b.field("onClick", &Button::onClick);

@@ -37,7 +37,7 @@ enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 2 };
 
 class Image final : public Component {
 public:
-    explicit Image(SceneObject& o) : Component(o) {}
+    explicit Image(SceneObject& o);
     static void reflect(TypeBuilder<Image>& b);
     Color color = Color::white();
     FillMethod fillMethod = FillMethod::Horizontal;
@@ -65,7 +65,7 @@ public:
 
 class Slider final : public Component {
 public:
-    explicit Slider(SceneObject& o) : Component(o) {}
+    explicit Slider(SceneObject& o);
     static void reflect(TypeBuilder<Slider>& b);
     float minValue = 0, maxValue = 1;
     FloatCallback onValueChanged;
@@ -91,7 +91,7 @@ private:
 
 class Button final : public Component {
 public:
-    explicit Button(SceneObject& o) : Component(o) {}
+    explicit Button(SceneObject& o);
     static void reflect(TypeBuilder<Button>& b);
     Callback onClick;
     bool interactable = true;

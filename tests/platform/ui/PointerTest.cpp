@@ -115,6 +115,54 @@ TEST(Pointer, TheTopmostActiveButtonUnderAPressAndReleaseIsClicked) {
     }
 }
 
+// The interface finds what a press lands on from the widgets it was told about, not by walking
+// the scene: it must keep up with widgets that come, go and change after they were made.
+TEST(Pointer, ThePressListKeepsUpWithTheScene) {
+    struct Case {
+        const char* name;
+        std::function<void(TwoButtons&)> setup;
+        int wantA, wantB;
+    };
+    const Case cases[] = {
+        {"a button added to an object made before other widgets",
+         [](TwoButtons& t) {
+             SceneObject& c = t.te->scene().create("C", t.canvas);
+             addRect(c, {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {200, 100}, {0, 0}});
+             t.button("Elsewhere", {-700, -400}, *t.countB);
+             c.addComponent<Button>().onClick.bindings.push_back(bind(*t.countA, "hit"));
+         },
+         1, 0},
+        {"a destroyed top button is gone", [](TwoButtons& t) { t.te->scene().destroyImmediate(*t.b); }, 1, 0},
+        {"a button moved under an inactive group and back",
+         [](TwoButtons& t) {
+             SceneObject& group = t.te->scene().create("Group", t.canvas);
+             group.setActive(false);
+             t.b->setParent(&group);
+             t.b->setParent(t.canvas);
+         },
+         0, 1},
+        {"a later canvas of the same sort order is on top",
+         [](TwoButtons& t) {
+             SceneObject& other = makeCanvas(*t.te, "Other");
+             t.button("C", {0, 0}, *t.countA, &other);
+         },
+         1, 0},
+        {"an earlier canvas of a higher sort order is on top",
+         [](TwoButtons& t) {
+             t.canvas->getComponent<Canvas>()->sortOrder = 5;
+             t.button("C", {0, 0}, *t.countA, &makeCanvas(*t.te, "Other"));
+         },
+         0, 1},
+    };
+    for (const Case& c : cases) {
+        TwoButtons t;
+        c.setup(t);
+        t.press(kOverlap, kOverlap, true);
+        EXPECT_EQ(t.countA->hits, c.wantA) << c.name;
+        EXPECT_EQ(t.countB->hits, c.wantB) << c.name;
+    }
+}
+
 // What the interface takes, the game's pointer tests do not see: a press on a button or on a
 // raycast image, and the release that ends it, also in a later frame; a press beside them is
 // the game's.
