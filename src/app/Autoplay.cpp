@@ -14,11 +14,12 @@
 #include "court/SetmaxVelocity.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UiSystem.h"
 #include "shooting/Shooter.h"
 

@@ -7,8 +7,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/runtime/Time.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 

@@ -1,10 +1,11 @@
 #include "app/TraceWriter.h"
 
 #include "platform/math/Mathf.h"
+#include "platform/scene/Scene.h"
 #include <cstdlib>
 
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish {
 

@@ -3,8 +3,9 @@
 #include <array>
 #include <cassert>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

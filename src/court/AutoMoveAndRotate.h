@@ -8,8 +8,8 @@
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Gives the hoop its rim: a ring of twelve small solid spheres a ball can bounce off.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/math/Hash.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

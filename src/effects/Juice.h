@@ -57,10 +57,10 @@
 
 #include "effects/EffectRegistry.h"
 #include "effects/curves/Curves.h"
+#include "platform/core/Reflect.h"
 #include "platform/curves/AnimationCurve.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

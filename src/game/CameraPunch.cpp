@@ -5,8 +5,9 @@
 #include <cmath>
 
 #include "match/GameMgr.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

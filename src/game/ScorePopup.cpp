@@ -6,7 +6,8 @@
 
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

@@ -2,8 +2,8 @@
 // "+N" over the hoop for every goal, N the points it paid: it pops in, rises and fades.
 #include <cstdint>
 
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -1,7 +1,8 @@
 #include "menus/Play.h"
 
 #include "menus/IdleWobble.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/UiSystem.h"
 
 namespace swish {

@@ -2,8 +2,8 @@
 // The options panel, which doubles as the pause screen: two volume sliders that drive the
 // mixer in decibels and persist when the panel closes. While it is open the time scale is 0.
 #include "platform/audio/AudioMixer.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -1,5 +1,11 @@
 #include "platform/Platform.h"
 
+#include "platform/audio/AudioSystem.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/ui/UiSystem.h"
+
+#include "platform/reflect/Registry.h"
+
 namespace swish {
 void registerPlatformComponents(ComponentRegistry& r) {
     registerPhysicsComponents(r);

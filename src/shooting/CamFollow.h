@@ -1,8 +1,8 @@
 #pragma once
 // Trails a target from behind and above: eases towards the target's heading (its turn about
 // the vertical, whatever its spin) and height and keeps looking at it. Idle without a target (normal play, where the glide moves this object).
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "game/GameTypes.h"
+#include "app/GameTypes.h"
 #include "game/Sounds.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/BulletWorld.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace {
 std::atomic<bool> counting{false};

@@ -7,6 +7,7 @@
 
 #include "effects/Juice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"

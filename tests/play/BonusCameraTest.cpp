@@ -9,7 +9,8 @@
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {

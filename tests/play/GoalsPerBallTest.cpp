@@ -10,7 +10,8 @@
 #include "match/GameMgr.h"
 #include "match/GoalArea.h"
 #include "platform/physics/Collider.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {

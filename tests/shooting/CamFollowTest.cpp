@@ -2,9 +2,10 @@
 
 #include <cmath>
 
-#include "support/TestEngine.h"
 #include "platform/math/Mathf.h"
+#include "platform/scene/Scene.h"
 #include "shooting/CamFollow.h"
+#include "support/TestEngine.h"
 
 namespace swish::test {
 namespace {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <vector>
 
-#include "game/GameTypes.h"
+#include "app/GameTypes.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Drawing.h"
-#include "platform/runtime/Engine.h"
 
 namespace swish::test {
 

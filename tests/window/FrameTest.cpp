@@ -19,6 +19,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/frontend/Window.h"
 #include "platform/gl/Lighting.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"

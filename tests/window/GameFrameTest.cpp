@@ -21,7 +21,8 @@
 #include "platform/camera/Camera.h"
 #include "platform/frontend/Window.h"
 #include "platform/gl/Lighting.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish {

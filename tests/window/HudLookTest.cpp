@@ -23,10 +23,11 @@
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/frontend/Window.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
-#include "platform/frontend/Window.h"
 #include "support/TestEngine.h"
 
 namespace swish {

@@ -64,4 +64,7 @@ private:
     std::vector<AudioSource*> playing_;
 };
 
+class ComponentRegistry;
+void registerAudioComponents(ComponentRegistry& r);
+
 }  // namespace swish

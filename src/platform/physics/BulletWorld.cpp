@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collision.h"
-#include "platform/runtime/Engine.h"
 
 namespace swish {
 

@@ -2,9 +2,10 @@
 
 #include <cassert>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/BulletWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

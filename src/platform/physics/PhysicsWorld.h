@@ -50,4 +50,7 @@ protected:
 
 std::unique_ptr<PhysicsWorld> createBulletWorld(Engine& engine);
 
+class ComponentRegistry;
+void registerPhysicsComponents(ComponentRegistry& r);  // physics/ and camera/
+
 }  // namespace swish

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/BulletWorld.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

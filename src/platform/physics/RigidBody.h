@@ -3,9 +3,9 @@
 // enable); the setters below change a live body.
 #include <memory>
 
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

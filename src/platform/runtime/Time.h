@@ -1,11 +1,11 @@
 #pragma once
 // Frame timing. Times are kept in double internally so long runs do not drift; the game reads
 // 32-bit floats.
+#include <functional>
 #include <cstdint>
 
 namespace swish {
 
-class Trace;
 
 class Time {
 public:
@@ -37,7 +37,8 @@ public:
 
     // Engine side.
     void beginFrame(double dt);
-    void setTrace(Trace* t) { trace_ = t; }
+    // Told each change of the time scale (the trace records it).
+    void onTimeScaleChange(std::function<void(float)> f) { scaleChanged_ = std::move(f); }
     void setInFixedStep(bool on) { inFixedStep_ = on; }
     bool hasFixedStep() const;
     void consumeFixedStep();
@@ -56,7 +57,7 @@ private:
     bool inFixedStep_ = false;
     bool inFrame_ = false;
     bool smoothSeeded_ = false;
-    Trace* trace_ = nullptr;
+    std::function<void(float)> scaleChanged_;
 };
 
 }  // namespace swish

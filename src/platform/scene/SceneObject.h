@@ -147,7 +147,7 @@ private:
 
 }  // namespace swish
 
-#include "platform/runtime/Component.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -5,9 +5,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/FindExact.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"

@@ -60,4 +60,7 @@ private:
     Impl* impl_;
 };
 
+class ComponentRegistry;
+void registerUiComponents(ComponentRegistry& r);  // ui/ and tween/
+
 }  // namespace swish

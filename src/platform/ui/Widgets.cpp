@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

@@ -4,10 +4,10 @@
 #include <map>
 #include <string>
 
+#include "platform/core/Asset.h"
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scene/Asset.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/RectTransform.h"
 
 namespace swish {

@@ -1,4 +1,6 @@
 // Scene files author the physics types by these names and fields.
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "support/NoRefs.h"
 #include <gtest/gtest.h>
 

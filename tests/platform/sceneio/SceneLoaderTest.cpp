@@ -2,11 +2,13 @@
 
 #include <cctype>
 
-#include "platform/scenes/Probe.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/SceneLoader.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/sceneio/Probe.h"
+#include "platform/sceneio/SceneLoader.h"
+#include "platform/sceneio/SceneManager.h"
 
 using namespace swish;
 using swish::test::Probe;

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/scenes/SceneLoader.h"
+#include "platform/sceneio/SceneLoader.h"
 
 namespace swish {
 

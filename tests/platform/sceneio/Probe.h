@@ -7,10 +7,10 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/runtime/Component.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/Registry.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish::test {

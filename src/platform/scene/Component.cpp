@@ -1,8 +1,21 @@
-#include "platform/runtime/Component.h"
+#include "platform/scene/Component.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 
 namespace swish {
+
+void Callback::invoke() const {
+    for (const MethodBinding& b : bindings)
+        if (Component* c = b.target.get(); c && b.method && b.method->call) b.method->call(*c);
+}
+
+void FloatCallback::invoke(float v) const {
+    for (const MethodBinding& b : bindings)
+        if (Component* c = b.target.get(); c && b.method && b.method->callF) b.method->callF(*c, v);
+}
+
 
 Component::Component(SceneObject& owner) : EngineObject(owner.engine().objects(), owner.name()), object_(&owner) {}
 
