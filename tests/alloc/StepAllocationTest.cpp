@@ -69,7 +69,7 @@ void stamp(Engine& e, SceneStamp& s) {
     const auto& o = e.scene().objects();
     s.count = o.size();
     s.lastId = o.empty() ? 0 : o.back()->instanceId();
-    s.bulletObjects = BulletWorld::of(e).bulletObjectCount();
+    s.bulletObjects = static_cast<BulletWorld&>(e.physics()).bulletObjectCount();
     s.scheduled = e.scheduler().scheduledCount();
     s.active.clear();
     for (auto& x : o) s.active.push_back(x->activeSelf());

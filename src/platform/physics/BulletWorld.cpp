@@ -135,12 +135,6 @@ BulletWorld::~BulletWorld() {
     for (auto& g : groups_) teardown(*g);
 }
 
-BulletWorld& BulletWorld::of(Engine& engine) {
-    auto* w = dynamic_cast<BulletWorld*>(&engine.physics());
-    assert(w && "physics components need the Bullet world");
-    return *w;
-}
-
 Vec3 BulletWorld::gravity() const { return vec(world_->getGravity()); }
 void BulletWorld::setGravity(Vec3 g) { world_->setGravity(bt(g)); }
 

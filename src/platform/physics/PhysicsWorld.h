@@ -1,6 +1,8 @@
 #pragma once
 // The engine's narrow physics interface; the Bullet backend implements it. Game code never
-// sees a Bullet type.
+// sees a Bullet type. The physics components (RigidBody, Collider) join and leave the world
+// through it too; what they drive directly is only the Bullet body it built for them (their
+// Backend, defined with the backend).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@ namespace swish {
 
 class Engine;
 class Collider;
+class RigidBody;
 class SceneObject;
 
 struct RaycastHit {
@@ -32,6 +35,15 @@ public:
     virtual std::optional<RaycastHit> raycast(Vec3 origin, Vec3 direction, float maxDistance) = 0;
     virtual Vec3 gravity() const = 0;
     virtual void setGravity(Vec3 g) = 0;
+
+    // The physics components' side: enabled bodies and colliders join the world, disabled or
+    // destroyed ones leave it; a changed shape, trigger flag, mass, kinematic or continuous
+    // flag rebuilds the object's group at the next step.
+    virtual void attach(RigidBody& rb) = 0;
+    virtual void detach(RigidBody& rb) = 0;
+    virtual void attach(Collider& c) = 0;
+    virtual void detach(Collider& c) = 0;
+    virtual void invalidate(SceneObject& obj) = 0;
 
     // Wall time inside the backend's own step (Bullet's, with the engine's hooks that run
     // within it), summed over the steps taken while profiling is on: what the engine's layer

@@ -17,7 +17,7 @@ Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}
 RigidBody::RigidBody(SceneObject& o) : Component(o) {}
 
 RigidBody::~RigidBody() {
-    if (backend_) BulletWorld::of(engine()).detach(*this);
+    if (backend_) engine().physics().detach(*this);
 }
 
 void RigidBody::reflect(TypeBuilder<RigidBody>& b) {
@@ -29,37 +29,37 @@ void RigidBody::reflect(TypeBuilder<RigidBody>& b) {
     b.field("angularDrag", &RigidBody::angularDrag_);
 }
 
-void RigidBody::onEnable() { BulletWorld::of(engine()).attach(*this); }
-void RigidBody::onDisable() { BulletWorld::of(engine()).detach(*this); }
-void RigidBody::onDestroy() { BulletWorld::of(engine()).detach(*this); }
+void RigidBody::onEnable() { engine().physics().attach(*this); }
+void RigidBody::onDisable() { engine().physics().detach(*this); }
+void RigidBody::onDestroy() { engine().physics().detach(*this); }
 
 // Structural settings rebuild the body at the next step.
 void RigidBody::setMass(float m) {
     assert(m > 0 && "mass must be positive");
     mass_ = m;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setUseGravity(bool on) {
     useGravity_ = on;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setKinematic(bool on) {
     isKinematic_ = on;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setContinuous(bool on) {
     continuous_ = on;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setDrag(float d) {
     assert(d >= 0);
     drag_ = d;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setAngularDrag(float d) {
     assert(d >= 0);
     angularDrag_ = d;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 
 void RigidBody::setMaxAngularVelocity(float w) {

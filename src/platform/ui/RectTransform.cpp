@@ -10,6 +10,16 @@
 
 namespace swish {
 
+template <>
+struct FieldTraits<AuthoredVec2> {
+    static const char* typeName() { return FieldTraits<Vec2>::typeName(); }
+    static FieldError check(const json& j, const RefResolver& r) { return FieldTraits<Vec2>::check(j, r); }
+    static void apply(AuthoredVec2& m, const json& j, const RefResolver& r) {
+        FieldTraits<Vec2>::apply(m.value, j, r);
+        m.set = true;
+    }
+};
+
 namespace {
 constexpr Vec2 kReference{1920, 1080};
 

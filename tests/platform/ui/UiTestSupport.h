@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/core/Reflect.h"
+#include "platform/reflect/Registry.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
