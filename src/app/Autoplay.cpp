@@ -11,6 +11,7 @@
 #include "app/ShotPlanner.h"
 #include "app/WorkerPool.h"
 #include "court/AutoMoveAndRotate.h"
+#include "court/GoalHoop.h"
 #include "court/SetmaxVelocity.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
@@ -25,9 +26,6 @@
 
 namespace swish {
 namespace {
-
-// The rim ring's centre in the hoop's own coordinates.
-constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
 
 // Forward model of the goal holder's motion, so the player can lead a moving ring.
 struct HolderModel {
@@ -47,18 +45,14 @@ struct HolderModel {
           ruleLevel(a.timerulelevel),
           running(a.starting) {}
 
+    // What the holder's translate and rotate do to a root object.
+    void translate(Vec3 delta, Space space) { pos += space == Space::Self ? rot * delta : delta; }
+    void rotate(Vec3 eulerDeg, Space space) {
+        const Quat r = Quat::euler(eulerDeg);
+        rot = (space == Space::Self ? rot * r : r * rot).normalized();
+    }
     void step(float dt) {
-        if (!running) return;
-        pos += move.space == Space::Self ? rot * (move.value * dt) : move.value * dt;
-        Quat r = Quat::euler(turn.value * dt);
-        rot = (turn.space == Space::Self ? rot * r : r * rot).normalized();
-        padding += dt;
-        if (padding >= rule) {
-            move.value = -move.value;
-            turn.value.z = -turn.value.z;
-            padding = 0;
-            rule = 2 * ruleLevel;
-        }
+        if (running) AutoMoveAndRotate::advance(*this, move, turn, padding, rule, ruleLevel, dt, dt);
     }
 };
 
@@ -321,7 +315,7 @@ private:
         std::vector<Vec3> out;
         SceneObject* hoop = names_.find(e.scene(), "Hoop");
         SceneObject* holderObj = names_.find(e.scene(), "GoalHolder");
-        const Vec3 ring0 = hoop ? hoop->transformPoint(kRingCentre) : Vec3{};
+        const Vec3 ring0 = hoop ? hoop->transformPoint(GoalHoop::kRingCentre) : Vec3{};
         AutoMoveAndRotate* mover = holderObj ? holderObj->getComponent<AutoMoveAndRotate>() : nullptr;
         if (!mover) {
             out.assign(2, ring0);

@@ -131,17 +131,9 @@ void AutoMoveAndRotate::update() {
         dt = now - lastRealTime;
         lastRealTime = now;
     }
-    object().translate(moveUnitsPerSecond.value * dt, moveUnitsPerSecond.space);
-    object().rotate(rotateDegreesPerSecond.value * dt, rotateDegreesPerSecond.space);
-
     // The leg clock runs on scaled time even when the motion does not.
-    timePadding += time.deltaTime();
-    if (timePadding >= timerule) {
-        moveUnitsPerSecond.value = -moveUnitsPerSecond.value;
-        rotateDegreesPerSecond.value.z = -rotateDegreesPerSecond.value.z;
-        timePadding = 0;
-        timerule = 2 * timerulelevel;
-    }
+    advance(object(), moveUnitsPerSecond, rotateDegreesPerSecond, timePadding, timerule, timerulelevel, dt,
+            time.deltaTime());
 }
 
 }  // namespace swish

@@ -37,6 +37,23 @@ public:
     // Puts every recorded hoop part back at its recorded world pose, at rest.
     void resetrigbody();
 
+    // The motion itself, one frame of it: `body` (the holder, or a model of it with the same
+    // translate and rotate) moves and turns at the rates for `dt`; the leg clock advances by
+    // `clockDt` and at the end of a leg the move and the turn about z reverse.
+    template <class Body>
+    static void advance(Body& body, Vector3andSpace& move, Vector3andSpace& turn, float& padding, float& rule,
+                        float ruleLevel, float dt, float clockDt) {
+        body.translate(move.value * dt, move.space);
+        body.rotate(turn.value * dt, turn.space);
+        padding += clockDt;
+        if (padding >= rule) {
+            move.value = -move.value;
+            turn.value.z = -turn.value.z;
+            padding = 0;
+            rule = 2 * ruleLevel;
+        }
+    }
+
     Vector3andSpace moveUnitsPerSecond;
     Vector3andSpace rotateDegreesPerSecond;
     bool ignoreTimescale = false;

@@ -7,9 +7,6 @@
 namespace swish {
 
 namespace {
-// Ring geometry in the hoop's own coordinates.
-constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
-constexpr float kRingRadius = 1.046f;
 constexpr float kSphereRadius = 0.042f;
 constexpr float kPi = 3.1415927f;
 }  // namespace

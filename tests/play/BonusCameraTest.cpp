@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/Autoplay.h"
+#include "court/GoalHoop.h"
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
@@ -16,7 +17,7 @@
 namespace swish::test {
 namespace {
 
-constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};  // in the hoop's own coordinates
+constexpr Vec3 kRingCentre = GoalHoop::kRingCentre;
 
 bool onScreen(const Camera& cam, Vec3 world, Vec2 screen) {
     const Vec3 s = cam.worldToScreenPoint(world);
