@@ -5,6 +5,7 @@
 #include "platform/engine/Engine.h"
 #include "platform/math/Hash.h"
 #include "platform/math/Mathf.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 

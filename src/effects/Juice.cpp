@@ -5,6 +5,8 @@
 #include "effects/EffectSteps.h"
 #include "platform/engine/Engine.h"
 #include "platform/reflect/Registry.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace swish {
 

@@ -51,6 +51,8 @@
 #include <functional>
 #include <optional>
 #include "platform/core/SourceLocation.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 #include <string>
 #include <string_view>
 #include <vector>

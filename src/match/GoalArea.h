@@ -12,6 +12,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Reflect.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/Component.h"
 #include "platform/ui/Widgets.h"
 

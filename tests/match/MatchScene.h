@@ -14,6 +14,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "shooting/CamFollow.h"

@@ -1,4 +1,6 @@
 #include "platform/gl/Renderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/Scene.h"
 
 #include <algorithm>

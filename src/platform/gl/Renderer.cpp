@@ -9,6 +9,7 @@
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/TextureUpload.h"
 #include "platform/engine/Engine.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 #include "platform/ui/UiSystem.h"
 

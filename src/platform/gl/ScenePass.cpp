@@ -1,4 +1,5 @@
 #include "platform/gl/Renderer.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/scene/Scene.h"
 
 #include <algorithm>

@@ -4,6 +4,7 @@
 // object's transform, pushing dynamic bodies it moves into.
 #include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
+#include "platform/render/Material.h"
 #include "platform/scene/Component.h"
 
 namespace swish {

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/Engine.h"
 #include "platform/reflect/Registry.h"
+#include "platform/render/Material.h"
 #include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "platform/sceneio/JsonText.h"

@@ -242,9 +242,6 @@ void registerUiComponents(ComponentRegistry& r) {
     r.add<Slider>("Slider");
     r.add<Button>("Button");
     r.add<LayoutElement>("LayoutElement");
-    r.add<SpriteRenderer>("SpriteRenderer");
-    r.add<MeshRenderer>("MeshRenderer");
-    r.add<ParticleSystem>("ParticleSystem");
 }
 
 }  // namespace swish

@@ -9,6 +9,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/engine/Engine.h"
 #include "platform/reflect/Registry.h"
+#include "platform/render/Material.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
 #include "platform/ui/Widgets.h"
