@@ -100,7 +100,6 @@ public:
     // loader sets all fields first).
     void beginActivationBatch() { ++batchDepth_; }
     void endActivationBatch();
-    bool inActivationBatch() const { return batchDepth_ > 0; }
     uint64_t nextPoseStamp() { return ++poseStamp_; }
     // A template copy's components start before the next physics step rather than at the next
     // first activation (Scene::instantiate asks for it).

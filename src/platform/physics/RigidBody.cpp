@@ -43,10 +43,6 @@ void RigidBody::setUseGravity(bool on) {
     useGravity_ = on;
     if (enabledState()) engine().physics().invalidate(object());
 }
-void RigidBody::setKinematic(bool on) {
-    isKinematic_ = on;
-    if (enabledState()) engine().physics().invalidate(object());
-}
 void RigidBody::setContinuous(bool on) {
     continuous_ = on;
     if (enabledState()) engine().physics().invalidate(object());

@@ -22,7 +22,6 @@ public:
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool on);
     bool isKinematic() const { return isKinematic_; }
-    void setKinematic(bool on);
     bool continuous() const { return continuous_; }
     void setContinuous(bool on);
 

@@ -19,7 +19,6 @@ public:
     float deltaTime() const { return inFixedStep_ ? kFixedStep : static_cast<float>(scaledDt_); }
     float smoothDeltaTime() const { return static_cast<float>(smoothDt_); }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDt_); }
-    float fixedDeltaTime() const { return kFixedStep; }
     // Scaled game time of this frame (the same all through the frame).
     float time() const { return static_cast<float>(scaledTime_); }
     double timeAsDouble() const { return scaledTime_; }
@@ -33,7 +32,6 @@ public:
     int64_t frameCount() const { return frame_; }
     // True from the start of a frame's time phase to the end of its destruction phase.
     bool inFrame() const { return inFrame_; }
-    bool inFixedStep() const { return inFixedStep_; }
 
     // Engine side.
     void beginFrame(double dt);

@@ -25,7 +25,6 @@ Engine& Component::engine() const { return object_->engine(); }
 
 void Component::startSequence(Sequence seq) { engine().scheduler().start(*this, std::move(seq)); }
 
-void Component::stopAllSequences() { engine().scheduler().stopFor(*this); }
 
 void Component::invoke(std::string_view method, float delay) {
     if (!typeInfo_ || !typeInfo_->method(method) || !typeInfo_->method(method)->call) {
