@@ -4,8 +4,6 @@
 // flight throws on the floor.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +22,7 @@
 #include "platform/scene/Scene.h"
 #include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
+#include "support/TestWindow.h"
 
 namespace swish {
 namespace {
@@ -38,15 +37,7 @@ class GameFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = Window::open({640, 360, "swish game frame test", true}, openError_).release();
-        // Keep Mesa's driver mapped past the window, so LeakSanitizer can see its memory.
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
+        window_ = test::openTestWindow({640, 360, "swish game frame test", true}, openError_).release();
     }
     static void TearDownTestSuite() {
         delete window_;
