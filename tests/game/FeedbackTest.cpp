@@ -31,9 +31,7 @@ EngineConfig onScreen(Vec2 screen) {
 
 struct Match {
     explicit Match(const char* scene = "game", Vec2 screen = {1280, 720}) : te(onScreen(screen)) {
-        addGameSounds(te->audio());
-        te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-        EXPECT_TRUE(te->scenes().loadNow(scene)) << te->scenes().error();
+        EXPECT_EQ(te.loadShipped(scene), "");
         te.step(2);
         if (SceneObject* m = te->scene().find("GameManager")) gm = m->getComponent<GameMgr>();
     }

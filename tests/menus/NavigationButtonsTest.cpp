@@ -173,9 +173,7 @@ class RetryMatch : public ::testing::TestWithParam<float> {};
 
 TEST_P(RetryMatch, NewMatchRunsAtFullSpeed) {
     test::TestEngine te;
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     te.step(10);
     te->time().setTimeScale(GetParam());
     te.step(10);

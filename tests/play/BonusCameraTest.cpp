@@ -30,9 +30,7 @@ TEST_P(BonusCamera, KeepsBallAndRingInViewFromBehindForTheWholeFlight) {
     EngineConfig cfg = TestEngine::quietConfig();
     cfg.seed = GetParam();
     TestEngine te(cfg);
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     // A level of two seconds whose target is met at once: the bonus shot comes at five.
     GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
     gm.targettime.assign(gm.targettime.size(), 2);

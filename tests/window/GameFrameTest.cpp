@@ -48,9 +48,7 @@ protected:
         ASSERT_NE(window_, nullptr) << openError_;
         engine_->setDrawHook([this] { window_->draw(*engine_); });
         window_->pollEvents(*engine_);
-        addGameSounds(engine_->audio());
-        engine_->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-        ASSERT_TRUE(engine_->scenes().loadNow("game")) << engine_->scenes().error();
+        ASSERT_EQ(engine_.loadShipped(), "");
     }
 
     // Runs frames up to `until` (exclusive), feeding `script`, and reads the last one back.

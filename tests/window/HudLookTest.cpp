@@ -68,9 +68,7 @@ public:
         EngineConfig cfg = test::TestEngine::quietConfig();
         cfg.screenSize = window_->framebufferSize();
         te_ = std::make_unique<test::TestEngine>(cfg);
-        addGameSounds((*te_)->audio());
-        (*te_)->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-        if (!(*te_)->scenes().loadNow(scene)) error_ = (*te_)->scenes().error();
+        error_ = te_->loadShipped(scene);
     }
     bool ok() const { return window_ && te_ && error_.empty(); }
     const std::string& error() const { return error_; }
