@@ -35,7 +35,7 @@ public:
         b.field("target", &Probe::target);
         b.field("targets", &Probe::targets);
         b.field("peer", &Probe::peer);
-        b.field("prefab", &Probe::prefab);
+        b.field("template", &Probe::templateRef);
         b.field("mixer", &Probe::mixer);
         b.field("material", &Probe::material);
         b.field("clip", &Probe::clip);
@@ -65,7 +65,7 @@ public:
     Ref<SceneObject> target;
     std::vector<Ref<SceneObject>> targets;
     Ref<Probe> peer;
-    Ref<Template> prefab;
+    Ref<Template> templateRef;
     Ref<AudioMixer> mixer;
     Ref<Material> material;
     Ref<AudioClip> clip;
