@@ -35,6 +35,13 @@ LAYERS = [
     ["app"],
 ]
 
+# Upward includes that stay, and why. --check fails on any other.
+KNOWN = {
+    ("platform/runtime", "platform/engine"): "a delayed call is made through the engine's method call by name",
+    ("platform/runtime", "platform/scene"): "a sequence belongs to a component, which the scheduler checks and names",
+    ("platform/ui", "platform/sceneio"): "a button that fades to a scene asks the scene manager to load it",
+}
+
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 
 
@@ -82,13 +89,14 @@ def main():
               and layer_of(e[1], known) > layer_of(e[0], known)}
     unknown = sorted({f for e in found for f in e if layer_of(f, known) is None})
     if args.check:
+        new = {e: v for e, v in upward.items() if e not in KNOWN}
         for (a, b), lines in sorted(upward.items()):
-            print(f"{a} -> {b}:")
+            print(f"{a} -> {b}: " + (f"known: {KNOWN[(a, b)]}" if (a, b) in KNOWN else "NOT ALLOWED"))
             for l in lines:
                 print(f"    {l}")
         for f in unknown:
             print(f"{f}: in no layer")
-        return 1 if upward or unknown else 0
+        return 1 if new or unknown else 0
     folders = sorted({f for e in found for f in e})
     print("digraph includes {")
     print('  rankdir=BT; node [shape=box, fontname="DejaVu Sans", fontsize=10];')
@@ -98,7 +106,7 @@ def main():
         if members:
             print("  { rank=same; " + " ".join(f'"{f}";' for f in members) + " }")
     for (a, b) in sorted(found):
-        style = ' [color=red, penwidth=2]' if (a, b) in upward else ""
+        style = ' [color=red, penwidth=2]' if (a, b) in upward else ""  # every upward one, known or not
         print(f'  "{a}" -> "{b}"{style};')
     print("}")
     return 0
