@@ -392,6 +392,29 @@ void BulletWorld::wake(RigidBody::Backend& b) {
     if (b.dynamic && !b.body->isActive()) b.body->activate(true);
 }
 
+Vec3 BulletWorld::velocity(const RigidBody& rb) const { return vec(rb.backend()->body->getLinearVelocity()); }
+Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const { return vec(rb.backend()->body->getAngularVelocity()); }
+
+void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
+    RigidBody::Backend& b = *rb.backend();
+    if (!b.dynamic) return;
+    b.body->setLinearVelocity(bt(v));
+    wake(b);
+}
+
+void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
+    RigidBody::Backend& b = *rb.backend();
+    if (!b.dynamic) return;
+    b.body->setAngularVelocity(bt(w));
+    wake(b);
+}
+
+void BulletWorld::applyTorqueImpulse(RigidBody& rb, Vec3 t) {
+    RigidBody::Backend& b = *rb.backend();
+    b.body->applyTorqueImpulse(bt(t));
+    wake(b);
+}
+
 void BulletWorld::wakeBodiesNear(const PhysicsGroup& moved) {
     // Most steps every ball is awake: one look at them serves every group a flush moves (no
     // body falls asleep between steps; one woken here only makes a later look needless).

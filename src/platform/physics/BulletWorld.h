@@ -91,6 +91,11 @@ public:
     void attach(Collider& c) override;
     void detach(Collider& c) override;
     void invalidate(SceneObject& obj) override;
+    Vec3 velocity(const RigidBody& rb) const override;
+    Vec3 angularVelocity(const RigidBody& rb) const override;
+    void setVelocity(RigidBody& rb, Vec3 v) override;
+    void setAngularVelocity(RigidBody& rb, Vec3 w) override;
+    void applyTorqueImpulse(RigidBody& rb, Vec3 t) override;
     // Wakes a sleeping body (a velocity or force was given).
     static void wake(RigidBody::Backend& b);
 

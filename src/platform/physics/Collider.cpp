@@ -3,7 +3,7 @@
 #include <cassert>
 
 #include "platform/engine/Engine.h"
-#include "platform/physics/BulletWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
 #include "platform/reflect/Registry.h"
 

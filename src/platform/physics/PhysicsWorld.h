@@ -1,8 +1,8 @@
 #pragma once
 // The engine's narrow physics interface; the Bullet backend implements it. Game code never
 // sees a Bullet type. The physics components (RigidBody, Collider) join and leave the world
-// through it too; what they drive directly is only the Bullet body it built for them (their
-// Backend, defined with the backend).
+// and move their bodies through it too; their Backend (the Bullet objects built for them) is
+// the backend's.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,6 +44,13 @@ public:
     virtual void attach(Collider& c) = 0;
     virtual void detach(Collider& c) = 0;
     virtual void invalidate(SceneObject& obj) = 0;
+    // A built body's motion (RigidBody asks only once the world has built it). Setting it on a
+    // body that is not dynamic does nothing; on a sleeping one it wakes it.
+    virtual Vec3 velocity(const RigidBody& rb) const = 0;
+    virtual Vec3 angularVelocity(const RigidBody& rb) const = 0;
+    virtual void setVelocity(RigidBody& rb, Vec3 v) = 0;
+    virtual void setAngularVelocity(RigidBody& rb, Vec3 w) = 0;
+    virtual void applyTorqueImpulse(RigidBody& rb, Vec3 t) = 0;
 
     // Wall time inside the backend's own step (Bullet's, with the engine's hooks that run
     // within it), summed over the steps taken while profiling is on: what the engine's layer

@@ -4,15 +4,10 @@
 #include <cassert>
 
 #include "platform/engine/Engine.h"
-#include "platform/physics/BulletWorld.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/reflect/Registry.h"
 
 namespace swish {
-
-namespace {
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-}  // namespace
 
 RigidBody::RigidBody(SceneObject& o) : Component(o) {}
 
@@ -68,11 +63,11 @@ void RigidBody::setMaxDepenetrationVelocity(float v) {
 }
 
 Vec3 RigidBody::velocity() const {
-    return backend_ ? vec(backend_->body->getLinearVelocity()) : pendingVelocity_;
+    return backend_ ? engine().physics().velocity(*this) : pendingVelocity_;
 }
 
 Vec3 RigidBody::angularVelocity() const {
-    return backend_ ? vec(backend_->body->getAngularVelocity()) : pendingAngular_;
+    return backend_ ? engine().physics().angularVelocity(*this) : pendingAngular_;
 }
 
 void RigidBody::setVelocity(Vec3 v) {
@@ -80,9 +75,7 @@ void RigidBody::setVelocity(Vec3 v) {
         pendingVelocity_ = v;  // a body spawned this frame gets it when it is built
         return;
     }
-    if (!backend_->dynamic) return;
-    backend_->body->setLinearVelocity(bt(v));
-    BulletWorld::wake(*backend_);
+    engine().physics().setVelocity(*this, v);
 }
 
 void RigidBody::setAngularVelocity(Vec3 w) {
@@ -90,9 +83,7 @@ void RigidBody::setAngularVelocity(Vec3 w) {
         pendingAngular_ = w;
         return;
     }
-    if (!backend_->dynamic) return;
-    backend_->body->setAngularVelocity(bt(w));
-    BulletWorld::wake(*backend_);
+    engine().physics().setAngularVelocity(*this, w);
 }
 
 void RigidBody::addForce(Vec3 f, ForceMode mode) {
@@ -115,8 +106,7 @@ void RigidBody::addTorque(Vec3 t, ForceMode mode) {
                 pendingAngularImpulse_ += t;
                 return;
             }
-            backend_->body->applyTorqueImpulse(bt(t));
-            BulletWorld::wake(*backend_);
+            engine().physics().applyTorqueImpulse(*this, t);
             return;
         case ForceMode::VelocityChange: setAngularVelocity(angularVelocity() + t); return;
     }
