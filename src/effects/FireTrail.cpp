@@ -19,23 +19,6 @@ Color mixColor(Color a, Color b, float t) {
 }
 }  // namespace
 
-void FireTrails::Trail::add(Vec3 p, float t, float minStep) {
-    if (!points.empty() && distance(points.back(), p) < minStep) {
-        points.back() = p;
-        times.back() = t;
-        return;
-    }
-    points.push_back(p);
-    times.push_back(t);
-}
-
-void FireTrails::Trail::expire(float now, float life) {
-    size_t keep = 0;
-    while (keep < times.size() && now - times[keep] > life) ++keep;
-    points.erase(points.begin(), points.begin() + ptrdiff_t(keep));
-    times.erase(times.begin(), times.begin() + ptrdiff_t(keep));
-}
-
 void FireTrails::produce(Engine& e, const DrawView* view, DrawnExtras& out) {
     if (!view) return;
     ++frames_;
@@ -49,8 +32,9 @@ void FireTrails::produce(Engine& e, const DrawView* view, DrawnExtras& out) {
         const SceneObject* ball = obj.get();
         const Vec3 p = ball->position();
         const float radius = 0.5f * std::fabs(ball->lossyScale().x);
-        Trail& trail = trails_[ball->instanceId()];
-        trail.seen = frames_;
+        Flames& flames = trails_[ball->instanceId()];
+        flames.seen = frames_;
+        Trail& trail = flames.trail;
         trail.add(p, now, radius * 0.25f);
         trail.expire(now, kFlameLife);
         const auto seed = static_cast<uint32_t>(ball->instanceId());
