@@ -4,7 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/curves/AnimationCurve.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/SceneObject.h"
 
 namespace swish {

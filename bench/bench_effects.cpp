@@ -11,9 +11,10 @@
 
 #include <memory>
 
+#include "app/GameTypes.h"
 #include "effects/Juice.h"
-#include "game/GameTypes.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 using namespace swish;

@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "app/Runner.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/frontend/Window.h"
+#include "platform/scene/Scene.h"
 
 namespace swish {
 namespace {

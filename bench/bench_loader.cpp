@@ -7,9 +7,11 @@
 #include <fstream>
 
 #include "platform/audio/AudioMixer.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/Probe.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/Probe.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish {
 namespace {

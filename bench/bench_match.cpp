@@ -27,12 +27,14 @@
 #include <unistd.h>
 
 #include "app/Autoplay.h"
+#include "app/GameTypes.h"
 #include "app/InputScript.h"
-#include "game/GameTypes.h"
 #include "game/Sounds.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish {
 namespace {

@@ -26,6 +26,8 @@
 #include "platform/physics/Collision.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace {

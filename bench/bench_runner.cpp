@@ -5,13 +5,15 @@
 
 #include <sstream>
 
+#include "app/GameTypes.h"
 #include "app/Runner.h"
-#include "game/GameTypes.h"
 #include "game/Sounds.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish {
 namespace {

@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
-#include "platform/runtime/Engine.h"
+#include "platform/scene/Scene.h"
 
 namespace swish {
 namespace {

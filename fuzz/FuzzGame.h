@@ -6,11 +6,11 @@
 #include <sstream>
 #include <string>
 
-#include "game/GameTypes.h"
+#include "app/GameTypes.h"
 #include "game/Sounds.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish::fuzz {
 

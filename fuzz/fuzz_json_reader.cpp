@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scenes/JsonText.h"
+#include "platform/sceneio/JsonText.h"
 
 namespace {
 

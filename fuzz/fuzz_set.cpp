@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "FuzzGame.h"
-#include "platform/scenes/SceneLoader.h"
+#include "platform/sceneio/SceneLoader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const std::string scene = swish::fuzz::readAsset("scenes/game.json");

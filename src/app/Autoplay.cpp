@@ -11,22 +11,21 @@
 #include "app/ShotPlanner.h"
 #include "app/WorkerPool.h"
 #include "court/AutoMoveAndRotate.h"
+#include "court/GoalHoop.h"
 #include "court/SetmaxVelocity.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Engine.h"
 #include "platform/runtime/Random.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UiSystem.h"
 #include "shooting/Shooter.h"
 
 namespace swish {
 namespace {
-
-// The rim ring's centre in the hoop's own coordinates.
-constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
 
 // Forward model of the goal holder's motion, so the player can lead a moving ring.
 struct HolderModel {
@@ -35,11 +34,11 @@ struct HolderModel {
     AutoMoveAndRotate::Vector3andSpace move, turn;
     float padding, rule, ruleLevel;
     bool running;
+    // A step's turn changes only when the motion flips: made again only then.
     struct {
-        Vec3 value;
+        Vec3 euler;
         Quat rotation;
     } turnStep{{NAN, NAN, NAN}, Quat::identity()};
-    float turnStepDt = NAN;
 
     explicit HolderModel(const AutoMoveAndRotate& a)
         : pos(a.object().position()),
@@ -51,23 +50,15 @@ struct HolderModel {
           ruleLevel(a.timerulelevel),
           running(a.starting) {}
 
-    void step(float dt) {
-        if (!running) return;
-        pos += move.space == Space::Self ? rot * (move.value * dt) : move.value * dt;
-        // A step's turn changes only when the motion flips: made again only then.
-        if (!(turnStep.value == turn.value) || turnStepDt != dt) {
-            turnStep = {turn.value, Quat::euler(turn.value * dt)};
-            turnStepDt = dt;
-        }
+    // What the holder's translate and rotate do to a root object.
+    void translate(Vec3 delta, Space space) { pos += space == Space::Self ? rot * delta : delta; }
+    void rotate(Vec3 eulerDeg, Space space) {
+        if (!(turnStep.euler == eulerDeg)) turnStep = {eulerDeg, Quat::euler(eulerDeg)};
         const Quat r = turnStep.rotation;
-        rot = (turn.space == Space::Self ? rot * r : r * rot).normalized();
-        padding += dt;
-        if (padding >= rule) {
-            move.value = -move.value;
-            turn.value.z = -turn.value.z;
-            padding = 0;
-            rule = 2 * ruleLevel;
-        }
+        rot = (space == Space::Self ? rot * r : r * rot).normalized();
+    }
+    void step(float dt) {
+        if (running) AutoMoveAndRotate::advance(*this, move, turn, padding, rule, ruleLevel, dt, dt);
     }
 };
 
@@ -360,7 +351,7 @@ private:
         std::vector<Vec3> out;
         SceneObject* hoop = names_.find(e.scene(), "Hoop");
         SceneObject* holderObj = names_.find(e.scene(), "GoalHolder");
-        const Vec3 ring0 = hoop ? hoop->transformPoint(kRingCentre) : Vec3{};
+        const Vec3 ring0 = hoop ? hoop->transformPoint(GoalHoop::kRingCentre) : Vec3{};
         AutoMoveAndRotate* mover = holderObj ? holderObj->getComponent<AutoMoveAndRotate>() : nullptr;
         if (!mover) {
             out.assign(2, ring0);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/scenes/SceneLoader.h"
+#include "platform/sceneio/SceneLoader.h"
 
 namespace swish {
 

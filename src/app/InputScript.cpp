@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/runtime/Time.h"
-#include "platform/scenes/DataFile.h"
-#include "platform/scenes/JsonText.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/DataFile.h"
+#include "platform/sceneio/JsonText.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 

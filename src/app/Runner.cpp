@@ -7,11 +7,12 @@
 #include <ostream>
 
 #include "app/Autoplay.h"
-#include "game/GameTypes.h"
+#include "app/GameTypes.h"
 #include "game/Sounds.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish {
 

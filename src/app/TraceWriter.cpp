@@ -2,11 +2,13 @@
 
 #include "platform/math/Mathf.h"
 #include <cerrno>
+
+#include "platform/scene/Scene.h"
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish {
 

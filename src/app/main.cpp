@@ -5,7 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/CurvesCommand.h"
 #include "app/Runner.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #ifdef SWISH_HAS_WINDOW
 #include "platform/audio/AudioSystem.h"
 #include "platform/frontend/Window.h"

@@ -3,10 +3,34 @@
 #include <array>
 #include <cassert>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
+
+// Scene files write a rate record as {"value": [x, y, z], "space": 0 | 1}; both keys optional.
+template <>
+struct FieldTraits<AutoMoveAndRotate::Vector3andSpace> {
+    static const char* typeName() { return "{value: [x, y, z], space: 0 | 1}"; }
+    static FieldError check(const json& j, const RefResolver& r) {
+        if (!j.is_object()) return "expected {\"value\": [x, y, z], \"space\": 0 | 1}";
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "value" && it.key() != "space") return "unknown key '" + it.key() + "'";
+        if (j.contains("value"))
+            if (auto e = FieldTraits<Vec3>::check(j["value"], r)) return "value: " + *e;
+        if (j.contains("space")) {
+            const json& s = j["space"];
+            if (!s.is_number_integer() || (s.get<int64_t>() != 0 && s.get<int64_t>() != 1))
+                return "space: expected 0 (world) or 1 (self)";
+        }
+        return std::nullopt;
+    }
+    static void apply(AutoMoveAndRotate::Vector3andSpace& m, const json& j, const RefResolver& r) {
+        if (j.contains("value")) FieldTraits<Vec3>::apply(m.value, j["value"], r);
+        if (j.contains("space")) m.space = static_cast<Space>(j["space"].get<int32_t>());
+    }
+};
 
 namespace {
 struct Pattern {
@@ -107,17 +131,9 @@ void AutoMoveAndRotate::update() {
         dt = now - lastRealTime;
         lastRealTime = now;
     }
-    object().translate(moveUnitsPerSecond.value * dt, moveUnitsPerSecond.space);
-    object().rotate(rotateDegreesPerSecond.value * dt, rotateDegreesPerSecond.space);
-
     // The leg clock runs on scaled time even when the motion does not.
-    timePadding += time.deltaTime();
-    if (timePadding >= timerule) {
-        moveUnitsPerSecond.value = -moveUnitsPerSecond.value;
-        rotateDegreesPerSecond.value.z = -rotateDegreesPerSecond.value.z;
-        timePadding = 0;
-        timerule = 2 * timerulelevel;
-    }
+    advance(object(), moveUnitsPerSecond, rotateDegreesPerSecond, timePadding, timerule, timerulelevel, dt,
+            time.deltaTime());
 }
 
 }  // namespace swish

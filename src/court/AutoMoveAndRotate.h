@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/core/Reflect.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 
@@ -37,6 +37,23 @@ public:
     // Puts every recorded hoop part back at its recorded world pose, at rest.
     void resetrigbody();
 
+    // The motion itself, one frame of it: `body` (the holder, or a model of it with the same
+    // translate and rotate) moves and turns at the rates for `dt`; the leg clock advances by
+    // `clockDt` and at the end of a leg the move and the turn about z reverse.
+    template <class Body>
+    static void advance(Body& body, Vector3andSpace& move, Vector3andSpace& turn, float& padding, float& rule,
+                        float ruleLevel, float dt, float clockDt) {
+        body.translate(move.value * dt, move.space);
+        body.rotate(turn.value * dt, turn.space);
+        padding += clockDt;
+        if (padding >= rule) {
+            move.value = -move.value;
+            turn.value.z = -turn.value.z;
+            padding = 0;
+            rule = 2 * ruleLevel;
+        }
+    }
+
     Vector3andSpace moveUnitsPerSecond;
     Vector3andSpace rotateDegreesPerSecond;
     bool ignoreTimescale = false;
@@ -56,27 +73,5 @@ public:
     std::vector<std::pair<Ref<SceneObject>, PositionAndRotation>> initialPositions;
 };
 
-// Scene files write a rate record as {"value": [x, y, z], "space": 0 | 1}; both keys optional.
-template <>
-struct FieldTraits<AutoMoveAndRotate::Vector3andSpace> {
-    static const char* typeName() { return "{value: [x, y, z], space: 0 | 1}"; }
-    static FieldError check(const json& j, const RefResolver& r) {
-        if (!j.is_object()) return "expected {\"value\": [x, y, z], \"space\": 0 | 1}";
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "value" && it.key() != "space") return "unknown key '" + it.key() + "'";
-        if (j.contains("value"))
-            if (auto e = FieldTraits<Vec3>::check(j["value"], r)) return "value: " + *e;
-        if (j.contains("space")) {
-            const json& s = j["space"];
-            if (!s.is_number_integer() || (s.get<int64_t>() != 0 && s.get<int64_t>() != 1))
-                return "space: expected 0 (world) or 1 (self)";
-        }
-        return std::nullopt;
-    }
-    static void apply(AutoMoveAndRotate::Vector3andSpace& m, const json& j, const RefResolver& r) {
-        if (j.contains("value")) FieldTraits<Vec3>::apply(m.value, j["value"], r);
-        if (j.contains("space")) m.space = static_cast<Space>(j["space"].get<int32_t>());
-    }
-};
 
 }  // namespace swish

@@ -1,3 +1,5 @@
+#include "court/CourtTypes.h"
+
 #include "court/AutoMoveAndRotate.h"
 #include "court/DestoryOnStart.h"
 #include "court/Float.h"
@@ -6,8 +8,7 @@
 #include "court/Hoop.h"
 #include "court/Point.h"
 #include "court/SetmaxVelocity.h"
-#include "game/GameTypes.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 void registerCourtComponents(ComponentRegistry& r) {

@@ -1,6 +1,7 @@
 #include "court/DestoryOnStart.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 
 namespace swish {
 

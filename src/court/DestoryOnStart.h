@@ -1,7 +1,7 @@
 #pragma once
 // Removes its object 15 scaled seconds after the object's first activation.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -2,8 +2,8 @@
 // Bobs its object up and down about the height of a reference object, on scaled game time.
 #include <cstdint>
 
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

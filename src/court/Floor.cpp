@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "platform/physics/Collision.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

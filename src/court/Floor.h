@@ -2,8 +2,8 @@
 // Plays the bounce sound when a normal ball hits the floor hard enough.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

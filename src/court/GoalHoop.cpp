@@ -5,18 +5,16 @@
 
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 
 namespace {
-// Ring geometry in the hoop's own coordinates.
-constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
-constexpr float kRingRadius = 1.046f;
 constexpr float kSphereRadius = 0.042f;
 constexpr float kPi = 3.1415927f;
 // The ring hangs from the board at its far side.
-constexpr Vec3 kHinge{kRingCentre.x, kRingCentre.y, kRingCentre.z + kRingRadius};
+constexpr Vec3 kHinge{GoalHoop::kRingCentre.x, GoalHoop::kRingCentre.y, GoalHoop::kRingCentre.z + GoalHoop::kRingRadius};
 // Contacts further than this from the ring's circle are the board's or the pole's.
 constexpr float kNearRing = 0.35f;
 }  // namespace

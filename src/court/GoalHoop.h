@@ -5,15 +5,19 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/Reflect.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 
 class GoalHoop final : public Component {
 public:
+    // The ring in the hoop's own coordinates (tools/gen_scenes.py lays the rim out on it).
+    static constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};
+    static constexpr float kRingRadius = 1.046f;
+
     explicit GoalHoop(SceneObject& o) : Component(o) {}
     static void reflect(TypeBuilder<GoalHoop>& b);
     void start() override;

@@ -3,8 +3,8 @@
 // replays whatever the source holds.
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -1,7 +1,7 @@
 #pragma once
 // An empty marker: the scene puts it on objects that only need to be found.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

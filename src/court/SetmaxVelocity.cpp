@@ -1,5 +1,7 @@
 #include "court/SetmaxVelocity.h"
 
+#include "platform/reflect/Registry.h"
+
 #include <cassert>
 
 namespace swish {

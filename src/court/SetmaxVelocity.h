@@ -1,8 +1,8 @@
 #pragma once
 // Caps a ball's spin and push-out speed, and brakes it while it is faster than maxVelocity.
+#include "platform/core/Reflect.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -9,6 +9,8 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quat.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 #include "platform/scene/SceneObject.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"

@@ -1,6 +1,7 @@
+#include "effects/EffectsTypes.h"
+
 #include "effects/Juice.h"
-#include "game/GameTypes.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 void registerEffectsComponents(ComponentRegistry& r) { r.add<Juice>("Juice"); }

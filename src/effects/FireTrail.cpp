@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/math/Hash.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {
@@ -16,25 +18,6 @@ Color mixColor(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 }  // namespace
-
-void FireTrails::Trail::add(Vec3 p, float t, float minStep) {
-    // The newest puff rides with the ball until it is a step from the one before it: a ball
-    // moving less than that a frame still lays a trail.
-    if (points.size() >= 2 && distance(points[points.size() - 2], p) < minStep) {
-        points.back() = p;
-        times.back() = t;
-        return;
-    }
-    points.push_back(p);
-    times.push_back(t);
-}
-
-void FireTrails::Trail::expire(float now, float life) {
-    size_t keep = 0;
-    while (keep < times.size() && now - times[keep] > life) ++keep;
-    points.erase(points.begin(), points.begin() + ptrdiff_t(keep));
-    times.erase(times.begin(), times.begin() + ptrdiff_t(keep));
-}
 
 void FireTrails::produce(Engine& e, const DrawView* view, DrawnExtras& out) {
     if (!view) return;
@@ -49,8 +32,9 @@ void FireTrails::produce(Engine& e, const DrawView* view, DrawnExtras& out) {
         const SceneObject* ball = obj.get();
         const Vec3 p = ball->drawnPose().position;  // where the ball is drawn
         const float radius = 0.5f * std::fabs(ball->lossyScale().x);
-        Trail& trail = trails_[ball->instanceId()];
-        trail.seen = frames_;
+        Flames& flames = trails_[ball->instanceId()];
+        flames.seen = frames_;
+        Trail& trail = flames.trail;
         trail.add(p, now, radius * 0.25f);
         trail.expire(now, kFlameLife);
         const auto seed = static_cast<uint32_t>(ball->instanceId());

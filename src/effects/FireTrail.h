@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/render/Drawing.h"
+#include "platform/render/Trail.h"
 
 namespace swish {
 
@@ -15,14 +16,11 @@ public:
     void produce(Engine& engine, const DrawView* view, DrawnExtras& out) override;
 
 private:
-    struct Trail {
-        std::vector<Vec3> points;
-        std::vector<float> times;
+    struct Flames {
+        Trail trail;
         uint64_t seen = 0;
-        void add(Vec3 p, float t, float minStep);
-        void expire(float now, float life);
     };
-    std::unordered_map<int32_t, Trail> trails_;
+    std::unordered_map<int32_t, Flames> trails_;
     uint64_t frames_ = 0;
 };
 

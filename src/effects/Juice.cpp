@@ -3,7 +3,10 @@
 #include <utility>
 
 #include "effects/EffectSteps.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 
 namespace swish {
 

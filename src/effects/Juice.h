@@ -51,16 +51,18 @@
 #include <functional>
 #include <optional>
 #include "platform/core/SourceLocation.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "effects/EffectRegistry.h"
 #include "effects/curves/Curves.h"
+#include "platform/core/Reflect.h"
 #include "platform/curves/AnimationCurve.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

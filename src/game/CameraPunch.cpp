@@ -6,8 +6,9 @@
 
 #include "court/GoalHoop.h"
 #include "match/GameMgr.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

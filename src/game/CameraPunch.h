@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "platform/camera/Camera.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "match/GameMgr.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "platform/audio/AudioSource.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

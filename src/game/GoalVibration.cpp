@@ -5,7 +5,7 @@
 
 #include "match/GameMgr.h"
 #include "platform/device/Device.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace swish {

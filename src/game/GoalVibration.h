@@ -4,8 +4,8 @@
 // vibrates and the player has not turned it off (setting "vibration", on by default).
 #include <cstdint>
 
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Reflect.h"
 
 namespace swish {
 

@@ -1,6 +1,7 @@
 #include "game/MenuButton.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/UiSystem.h"
 
 namespace swish {

@@ -1,8 +1,8 @@
 #pragma once
 // The game-over and level-up panels' way back to the menu: through the same fade as the
 // menu's play button.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "match/GameMgr.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/audio/AudioMixer.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

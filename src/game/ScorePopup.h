@@ -3,8 +3,8 @@
 // starts just clear of the top of the ring as the camera sees it, so the ring never hides it.
 #include <cstdint>
 
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "match/GameMgr.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

@@ -1,5 +1,7 @@
 #include "game/ScreenDim.h"
 
+#include "platform/reflect/Registry.h"
+
 #include <cassert>
 
 namespace swish {

@@ -3,8 +3,8 @@
 // panel's first frame, while the panel itself still scales up. It sits on its own, always
 // active object (before the panel, so it draws beneath it) and follows the panel's active flag
 // after every frame, just before drawing. While shown it takes the presses that miss the panel.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -6,8 +6,10 @@
 
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/RectTransform.h"
 #include "shooting/Shooter.h"

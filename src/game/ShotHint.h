@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Reflect.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -8,111 +8,13 @@
 #include <vector>
 
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/Synth.h"
 
 namespace swish {
 
 namespace {
 
-constexpr int kRate = 22050;
-constexpr float kTwoPi = 6.2831853f;
-
-using Samples = std::vector<float>;
-
-size_t frames(float seconds) { return static_cast<size_t>(seconds * kRate); }
-Samples silence(float seconds) { return Samples(frames(seconds), 0.0f); }
-
-// A sine by rotation instead of a sin per sample: (c, s) turns by the step angle each sample.
-// Kept in double, the turn stays on the unit circle to far below a float's step over a clip.
-struct Oscillator {
-    double c = 1, s = 0, dc, ds;
-    explicit Oscillator(double hz) : dc(std::cos(kTwoPiD * hz / kRate)), ds(std::sin(kTwoPiD * hz / kRate)) {}
-    float next() {  // sin at this sample, then one sample on
-        const float v = float(s);
-        const double nc = c * dc - s * ds;
-        s = s * dc + c * ds;
-        c = nc;
-        return v;
-    }
-    static constexpr double kTwoPiD = 6.283185307179586;
-};
-
-// exp(-t / tau) sample by sample, by one multiplication each.
-struct Decay {
-    double v = 1, k;
-    explicit Decay(double tau) : k(std::exp(-1.0 / (tau * kRate))) {}
-    float next() {
-        const float out = float(v);
-        v *= k;
-        return out;
-    }
-};
-
-float midi(float note) { return 440.0f * std::exp2((note - 69) / 12); }
-
-// White noise from a fixed seed, so every run makes the same clips.
-struct Noise {
-    uint32_t s;
-    float next() {
-        s ^= s << 13;
-        s ^= s >> 17;
-        s ^= s << 5;
-        return float(s) / 2147483648.0f - 1.0f;
-    }
-};
-
-// One-pole low-pass; `coef` for a cut-off frequency.
-struct LowPass {
-    float y = 0;
-    static float coef(float hz) { return 1 - std::exp(-kTwoPi * hz / kRate); }
-    float run(float x, float a) { return y += a * (x - y); }
-};
-
-// Adds a tone with a soft attack and an exponential tail; partials are (ratio, level) pairs.
-// With `wrap` the tail continues at the start of the buffer (for seamless loops).
-using Partials = std::vector<std::pair<float, float>>;
-
-void tone(Samples& out, float start, float dur, float hz, float level, const Partials& partials,
-          float attack = 0.01f, float tail = 0.25f, bool wrap = false) {
-    const size_t n = out.size();
-    const size_t first = static_cast<size_t>(start * kRate);
-    const size_t len = static_cast<size_t>((dur + tail * 4) * kRate);
-    std::vector<Oscillator> osc;
-    osc.reserve(partials.size());
-    for (auto [ratio, lv] : partials) osc.emplace_back(double(hz) * ratio);
-    Decay held(1 / 1.5), released(tail);  // every note fades a little while held
-    for (size_t i = 0; i < len; ++i) {
-        size_t idx = first + i;
-        if (idx >= n) {
-            if (!wrap) break;
-            idx %= n;
-        }
-        const float t = float(i) / kRate;
-        float env = t < attack ? t / attack : 1.0f;
-        if (t > dur) env *= released.next();
-        env *= held.next();
-        float v = 0;
-        for (size_t p = 0; p < osc.size(); ++p) v += partials[p].second * osc[p].next();
-        out[idx] += level * env * v;
-    }
-}
-
-void normalize(Samples& s, float peak = 0.8f) {
-    float m = 0;
-    for (float v : s) m = std::max(m, std::fabs(v));
-    if (m <= 0) return;
-    const float k = peak / m;
-    for (float& v : s) v *= k;
-}
-
-// Short fades at both ends so no clip starts or stops with a click.
-void declick(Samples& s, float seconds = 0.004f) {
-    const size_t n = std::min(s.size() / 2, static_cast<size_t>(seconds * kRate));
-    for (size_t i = 0; i < n; ++i) {
-        const float k = float(i) / float(n);
-        s[i] *= k;
-        s[s.size() - 1 - i] *= k;
-    }
-}
+using namespace synth;
 
 // A soft swish: a burst of noise, band-limited, whose brightness falls as it fades.
 Samples net() {

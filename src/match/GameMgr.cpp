@@ -8,8 +8,9 @@
 
 #include "court/AutoMoveAndRotate.h"
 #include "match/FormatTime.h"
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"

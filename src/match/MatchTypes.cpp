@@ -1,7 +1,8 @@
-#include "game/GameTypes.h"
+#include "match/MatchTypes.h"
+
 #include "match/GameMgr.h"
 #include "match/GoalArea.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 void registerMatchComponents(ComponentRegistry& r) {

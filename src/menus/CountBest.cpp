@@ -1,7 +1,8 @@
 #include "menus/CountBest.h"
 
 #include "effects/Juice.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Widgets.h"
 

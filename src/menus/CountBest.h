@@ -1,8 +1,8 @@
 #pragma once
 // The menu's best-score number counts up from 0 to the stored best when the menu opens,
 // growing into place as it counts.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

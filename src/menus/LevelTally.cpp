@@ -2,7 +2,8 @@
 
 #include "effects/Juice.h"
 #include "match/GameMgr.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace swish {

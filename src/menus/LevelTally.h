@@ -4,8 +4,8 @@
 // which counts the levels before), the match score and the best score, and "new best"
 // blinking when the best score rose during the level. Sits on an object that stays active, since the panels
 // start inactive and the level's start has to be noted while they are hidden.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -1,15 +1,16 @@
-#include "game/GameTypes.h"
+#include "menus/MenusTypes.h"
+
 #include "menus/CountBest.h"
 #include "menus/LevelTally.h"
 #include "menus/NextButton.h"
 #include "menus/NextButton1.h"
 #include "menus/PanelDim.h"
 #include "menus/Play.h"
-#include "menus/RetryButtonEvents.h"
 #include "menus/PulseTagline.h"
+#include "menus/RetryButtonEvents.h"
 #include "menus/SoundOptions.h"
 #include "menus/TypeTitle.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 void registerMenusComponents(ComponentRegistry& r) {

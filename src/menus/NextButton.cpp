@@ -4,6 +4,7 @@
 
 #include "match/GameMgr.h"
 #include "menus/IdleWobble.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

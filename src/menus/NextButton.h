@@ -1,7 +1,7 @@
 #pragma once
 // The level-up panel's button: asks the match manager for the next level.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -1,7 +1,7 @@
 #pragma once
 // An empty component kept for the scenes that carry it.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

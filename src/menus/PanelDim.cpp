@@ -3,7 +3,8 @@
 #include <cassert>
 #include <cmath>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

@@ -3,8 +3,8 @@
 // while the panel is up (so no edge of it crosses the screen as the panel slides), and out when
 // the panel goes. It takes the presses that miss the panel only while the panel is up.
 // Sits on the dim itself, with its image and a group alpha, ahead of the panel on the canvas.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
+#include "platform/core/Reflect.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

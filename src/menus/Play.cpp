@@ -2,7 +2,8 @@
 
 #include "menus/IdleWobble.h"
 #include "platform/device/Device.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/UiSystem.h"
 
 namespace swish {

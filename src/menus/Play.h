@@ -1,7 +1,7 @@
 #pragma once
 // The menu's play button: fades to black and loads the match scene.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The menu's tagline breathes: its group's alpha swings gently for as long as the menu shows.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -1,8 +1,9 @@
 #include "menus/RetryButtonEvents.h"
 
 #include "menus/IdleWobble.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish {
 

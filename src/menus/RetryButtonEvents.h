@@ -1,7 +1,7 @@
 #pragma once
 // The retry button: reloads the running scene at once, without a fade.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

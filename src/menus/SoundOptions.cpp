@@ -4,7 +4,8 @@
 #include <cmath>
 
 #include "platform/device/Device.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/RectTransform.h"

@@ -3,8 +3,8 @@
 // mixer in decibels and persist when the panel closes, and a vibration switch (kept at once,
 // hidden on a device that cannot vibrate). While it is open the time scale is 0.
 #include "platform/audio/AudioMixer.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

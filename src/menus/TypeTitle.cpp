@@ -1,6 +1,7 @@
 #include "menus/TypeTitle.h"
 
 #include "effects/Juice.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -1,7 +1,7 @@
 #pragma once
 // The menu title types itself out when the menu opens.
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/core/Reflect.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

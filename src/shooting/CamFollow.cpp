@@ -2,9 +2,10 @@
 
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Quat.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

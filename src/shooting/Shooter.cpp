@@ -3,9 +3,11 @@
 #include <cassert>
 
 #include "match/GameMgr.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/PhysicsWorld.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "shooting/CamFollow.h"
 
 namespace swish {

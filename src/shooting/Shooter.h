@@ -4,11 +4,11 @@
 #include <cstdint>
 
 #include "platform/camera/Camera.h"
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/Registry.h"
 
 namespace swish {
 

@@ -1,5 +1,6 @@
-#include "game/GameTypes.h"
-#include "platform/scenes/Registry.h"
+#include "shooting/ShootingTypes.h"
+
+#include "platform/reflect/Registry.h"
 #include "shooting/CamFollow.h"
 #include "shooting/Shooter.h"
 

@@ -19,11 +19,13 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "game/GameTypes.h"
+#include "app/GameTypes.h"
 #include "game/Sounds.h"
+#include "platform/engine/Engine.h"
 #include "platform/physics/BulletWorld.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace {
 std::atomic<bool> counting{false};
@@ -67,7 +69,7 @@ void stamp(Engine& e, SceneStamp& s) {
     const auto& o = e.scene().objects();
     s.count = o.size();
     s.lastId = o.empty() ? 0 : o.back()->instanceId();
-    s.bulletObjects = BulletWorld::of(e).bulletObjectCount();
+    s.bulletObjects = static_cast<BulletWorld&>(e.physics()).bulletObjectCount();
     s.scheduled = e.scheduler().scheduledCount();
     s.active.clear();
     for (auto& x : o) s.active.push_back(x->activeSelf());

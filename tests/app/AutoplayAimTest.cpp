@@ -6,7 +6,8 @@
 
 #include "app/Autoplay.h"
 #include "game/Sounds.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {

@@ -8,9 +8,10 @@
 #include <sstream>
 
 #include "app/InputScript.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/DataFile.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/DataFile.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 

@@ -10,6 +10,7 @@
 #include "platform/math/Mathf.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace swish {

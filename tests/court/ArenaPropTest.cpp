@@ -10,7 +10,9 @@
 
 #include "court/Float.h"
 #include "game/Sounds.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"
 

@@ -4,6 +4,8 @@
 
 #include "court/AutoMoveAndRotate.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 using namespace swish;

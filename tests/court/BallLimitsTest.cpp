@@ -8,6 +8,7 @@
 #include "court/SetmaxVelocity.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "support/TestEngine.h"
 

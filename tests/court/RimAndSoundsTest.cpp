@@ -12,6 +12,7 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 using namespace swish;

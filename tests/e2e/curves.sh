@@ -1,15 +1,7 @@
 #!/usr/bin/env bash
 # `swish curves`: every preset sampled at t = 0, 0.01, ..., 1 as CSV, the keys with the
 # header first, and the PNG grid. Usage: curves.sh SWISH SOURCE_DIR
-set -u
-swish=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-fail() {
-    echo "FAIL: $*"
-    fails=$((fails + 1))
-}
+source "$(dirname "$0")/lib/preamble.sh"
 
 "$swish" curves >"$tmp/samples.csv" || fail "swish curves exited with $?"
 [ "$(head -1 "$tmp/samples.csv")" = "preset,t,value" ] || fail "samples: header is '$(head -1 "$tmp/samples.csv")'"

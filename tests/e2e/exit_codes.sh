@@ -1,12 +1,7 @@
 #!/usr/bin/env bash
 # Exit codes and messages of the headless runner: 0 done, 2 bad command line, 3 bad data file
 # (scene, input script, --set), 4 no display. Usage: exit_codes.sh SWISH SOURCE_DIR
-set -u
-swish=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
+source "$(dirname "$0")/lib/preamble.sh"
 
 # expect CODE TEXT COMMAND...: the command exits with CODE and its standard error holds TEXT
 # (an empty TEXT: standard error stays empty).

@@ -2,15 +2,7 @@
 # The effects toolkit where the player sees it: in a headless run of the menu the title types
 # itself out and the best score counts up to the stored value; in the game the level-up panel
 # counts the level's score up and shows its target. Usage: menu_effects.sh SWISH SOURCE_DIR
-set -u
-swish=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-fail() {
-    echo "FAIL: $*"
-    fails=$((fails + 1))
-}
+source "$(dirname "$0")/lib/preamble.sh"
 
 # texts OBJ FILE: the texts the trace shows OBJ taking, one a line, in order.
 texts() {

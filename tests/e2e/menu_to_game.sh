@@ -2,10 +2,7 @@
 # Scene changes through the real buttons, driven by an input script: the menu's play button
 # fades into the game (build index 1); after the game is over, the retry button reloads it by
 # its build index. Usage: menu_to_game.sh SWISH SOURCE_DIR
-set -u
-swish=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+source "$(dirname "$0")/lib/preamble.sh"
 
 cat >"$tmp/input.txt" <<'SCRIPT'
 # nobody shoots, so the game is over after its 45 seconds and the grace wait

@@ -1,15 +1,7 @@
 #!/usr/bin/env bash
 # The pause screen is modal, and a press the interface takes never reaches the ball; driven by
 # input scripts on the real match scene. Usage: pause_screen.sh SWISH SOURCE_DIR
-set -u
-swish=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-fail() {
-    echo "FAIL: $*"
-    fails=$((fails + 1))
-}
+source "$(dirname "$0")/lib/preamble.sh"
 
 # play NAME SCRIPT ARGS...: a headless match with fresh settings, traced to $tmp/NAME.jsonl.
 play() {

@@ -2,15 +2,7 @@
 # The event trace of a headless match: `scene` first and `end` last, every line stamped; the
 # same seed gives the same trace, a recorded run replays to the same trace, and the seed is
 # really used (the built-in player at skill 0.5 aims by it). Usage: trace.sh SWISH SOURCE_DIR
-set -u
-swish=$1
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fails=0
-fail() {
-    echo "FAIL: $*"
-    fails=$((fails + 1))
-}
+source "$(dirname "$0")/lib/preamble.sh"
 
 # play NAME ARGS...: a headless match with fresh settings, traced to $tmp/NAME.jsonl.
 play() {

@@ -2,14 +2,11 @@
 # The real binary in a window (Xvfb in CI): it opens, draws the game scene and writes the frame
 # as a PNG that is a real picture, not an empty or one-colour image.
 # Usage: window_screenshot.sh SWISH SOURCE_DIR
-set -u
-swish=$1
+source "$(dirname "$0")/lib/preamble.sh"
 if [[ -z "${DISPLAY:-}" ]]; then
     echo "no DISPLAY: the window run is covered where the test command starts Xvfb"
     exit 0
 fi
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
 export LIBGL_ALWAYS_SOFTWARE=1
 if ! "$swish" --scene game --frames 20 --screenshot "$tmp/frame.png" --settings "$tmp/settings.json" \
     --trace "$tmp/trace.jsonl" 2>"$tmp/err"; then

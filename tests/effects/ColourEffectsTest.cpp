@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "JuiceFixture.h"
+#include "platform/render/SpriteRenderer.h"
 
 using namespace swish;
 using swish::test::JuiceTest;

@@ -7,6 +7,9 @@
 
 #include "effects/Juice.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/render/Material.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"

@@ -3,6 +3,8 @@
 
 #include "JuiceFixture.h"
 #include "effects/EffectRegistry.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "support/NoRefs.h"
 #include <algorithm>
 #include <cctype>

@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "JuiceFixture.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 
 using namespace swish;
 using swish::test::JuiceTest;

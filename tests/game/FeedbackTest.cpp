@@ -18,7 +18,8 @@
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/camera/Camera.h"
 #include "platform/physics/Collision.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"
@@ -34,9 +35,7 @@ EngineConfig onScreen(Vec2 screen) {
 
 struct Match {
     explicit Match(const char* scene = "game", Vec2 screen = {1280, 720}) : te(onScreen(screen)) {
-        addGameSounds(te->audio());
-        te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-        EXPECT_TRUE(te->scenes().loadNow(scene)) << te->scenes().error();
+        EXPECT_EQ(te.loadShipped(scene), "");
         te.step(2);
         if (SceneObject* m = te->scene().find("GameManager")) gm = m->getComponent<GameMgr>();
     }

@@ -4,6 +4,8 @@
 
 #include "court/NetSim.h"
 #include "platform/render/Drawing.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"
 

@@ -5,6 +5,7 @@
 
 #include "match/MatchScene.h"
 #include "platform/math/Mathf.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/RectTransform.h"
 
 namespace swish::test {

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "support/TestEngine.h"
 #include "court/AutoMoveAndRotate.h"
 #include "match/GameMgr.h"
 #include "match/GoalArea.h"
@@ -15,9 +14,12 @@
 #include "platform/camera/Camera.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "shooting/CamFollow.h"
 #include "shooting/Shooter.h"
+#include "support/TestEngine.h"
 
 namespace swish::test {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "match/MatchScene.h"
+#include "platform/scene/Scene.h"
 #include "platform/settings/SettingsStore.h"
 
 namespace swish::test {

@@ -17,7 +17,8 @@
 #include "menus/NextButton1.h"
 #include "menus/Play.h"
 #include "menus/RetryButtonEvents.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/tween/Tween.h"
 #include "platform/ui/UiSystem.h"
 #include "support/TestEngine.h"
@@ -172,9 +173,7 @@ class RetryMatch : public ::testing::TestWithParam<float> {};
 
 TEST_P(RetryMatch, NewMatchRunsAtFullSpeed) {
     test::TestEngine te;
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     te.step(10);
     te->time().setTimeScale(GetParam());
     te.step(10);

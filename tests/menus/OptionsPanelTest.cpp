@@ -5,7 +5,8 @@
 
 #include "game/Sounds.h"
 #include "menus/SoundOptions.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"

@@ -9,7 +9,9 @@
 
 #include "menus/SoundOptions.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"

@@ -6,16 +6,18 @@
 #include <memory>
 
 #include "app/Autoplay.h"
+#include "court/GoalHoop.h"
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {
 namespace {
 
-constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};  // in the hoop's own coordinates
+constexpr Vec3 kRingCentre = GoalHoop::kRingCentre;
 
 bool onScreen(const Camera& cam, Vec3 world, Vec2 screen) {
     const Vec3 s = cam.worldToScreenPoint(world);
@@ -28,9 +30,7 @@ TEST_P(BonusCamera, KeepsBallAndRingInViewFromBehindForTheWholeFlight) {
     EngineConfig cfg = TestEngine::quietConfig();
     cfg.seed = GetParam();
     TestEngine te(cfg);
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     // A level of two seconds whose target is met at once: the bonus shot comes at five.
     GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
     gm.targettime.assign(gm.targettime.size(), 2);

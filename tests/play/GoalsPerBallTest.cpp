@@ -10,7 +10,8 @@
 #include "match/GameMgr.h"
 #include "match/GoalArea.h"
 #include "platform/physics/Collider.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {
@@ -37,9 +38,7 @@ TEST_P(GoalsPerBall, NoBallScoresTwiceInTenMinutesOfPlayAtHalfSkill) {
     EngineConfig cfg = TestEngine::quietConfig();
     cfg.seed = GetParam();
     TestEngine te(cfg);
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     std::unique_ptr<FrameDriver> player = makeAutoplay(0.5f, cfg.seed);
     std::map<int32_t, int> goalsByBall;
     const int frames = 600 * 60;

@@ -4,7 +4,8 @@
 
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {
@@ -12,9 +13,7 @@ namespace {
 
 TEST(StartPose, IsTheOneTheGlideLeavesAtTheFirstPoint) {
     TestEngine te;
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     te.step();
     GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
     SceneObject& shooter = *gm.shooter;

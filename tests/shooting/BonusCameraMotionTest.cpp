@@ -12,7 +12,8 @@
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/math/Mathf.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {

@@ -2,13 +2,14 @@
 
 #include <cmath>
 
-#include "support/TestEngine.h"
 #include "platform/math/Mathf.h"
+#include "platform/scene/Scene.h"
 #include "shooting/CamFollow.h"
 #include "platform/camera/Camera.h"
 #include "platform/math/Mat4.h"
-#include "platform/physics/RigidBody.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/RigidBody.h"
+#include "support/TestEngine.h"
 
 namespace swish::test {
 namespace {

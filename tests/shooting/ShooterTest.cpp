@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "match/MatchScene.h"
+#include "platform/scene/Scene.h"
 
 namespace swish::test {
 namespace {

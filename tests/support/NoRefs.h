@@ -1,6 +1,6 @@
 #pragma once
 // A reference resolver for applying authored field values in tests that resolve nothing.
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish::test {
 

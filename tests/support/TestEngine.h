@@ -2,11 +2,14 @@
 // A small harness for tests: an engine with every component type registered, warnings kept
 // off standard error, and helpers to step frames at a fixed frame time.
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "game/GameTypes.h"
+#include "app/GameTypes.h"
+#include "game/Sounds.h"
+#include "platform/engine/Engine.h"
 #include "platform/render/Drawing.h"
-#include "platform/runtime/Engine.h"
+#include "platform/sceneio/SceneManager.h"
 
 namespace swish::test {
 
@@ -31,6 +34,13 @@ struct TestEngine {
     void run(float seconds, float dt = 1.0f / 60) {
         int frames = static_cast<int>(seconds / dt + 0.5f);
         step(frames, dt);
+    }
+    // A scene of the game (assets/scenes) loaded with the game's sounds, as the game starts
+    // it: empty, or why it did not load.
+    std::string loadShipped(const char* scene = "game") {
+        addGameSounds(engine->audio());
+        engine->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+        return engine->scenes().loadNow(scene) ? std::string() : engine->scenes().error();
     }
     Engine& operator*() { return *engine; }
     Engine* operator->() { return engine.get(); }

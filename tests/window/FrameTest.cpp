@@ -1,8 +1,6 @@
 #ifdef SWISH_HAS_WINDOW
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -19,10 +17,14 @@
 #include "platform/camera/Camera.h"
 #include "platform/frontend/Window.h"
 #include "platform/gl/Lighting.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"
+#include "support/TestWindow.h"
 
 namespace swish {
 namespace {
@@ -75,26 +77,12 @@ const Color kGreen{0.1f, 0.8f, 0.2f, 1};
 const Color kYellow{1, 0.9f, 0.1f, 1};
 const Color kOrange{1, 0.5f, 0, 1};
 
-// Mesa unloads its DRI driver when GLFW closes the display, and LeakSanitizer then reports
-// the driver's own allocations as leaks from an unknown module. Pinning the loaded driver
-// keeps them reachable, so leak checking stays on for our code.
-void pinGlDriver() {
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 // One window for the whole suite: opening a GL context is the slow part.
 class WindowFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = Window::open({640, 360, "swish window test", true}, openError_).release();
-        pinGlDriver();
+        window_ = test::openTestWindow({640, 360, "swish window test", true}, openError_).release();
     }
     static void TearDownTestSuite() {
         delete window_;

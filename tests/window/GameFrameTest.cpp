@@ -4,8 +4,6 @@
 // flight throws on the floor.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +21,10 @@
 #include "platform/frontend/Window.h"
 #include "platform/gl/GlFunctions.h"
 #include "platform/gl/Lighting.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
+#include "support/TestWindow.h"
 
 namespace swish {
 namespace {
@@ -39,15 +39,7 @@ class GameFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = Window::open({640, 360, "swish game frame test", true}, openError_).release();
-        // Keep Mesa's driver mapped past the window, so LeakSanitizer can see its memory.
-        dl_iterate_phdr(
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
+        window_ = test::openTestWindow({640, 360, "swish game frame test", true}, openError_).release();
     }
     static void TearDownTestSuite() {
         delete window_;
@@ -58,9 +50,7 @@ protected:
         ASSERT_NE(window_, nullptr) << openError_;
         engine_->setDrawHook([this] { window_->draw(*engine_); });
         window_->pollEvents(*engine_);
-        addGameSounds(engine_->audio());
-        engine_->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-        ASSERT_TRUE(engine_->scenes().loadNow("game")) << engine_->scenes().error();
+        ASSERT_EQ(engine_.loadShipped(), "");
     }
 
     // Runs frames up to `until` (exclusive), feeding `script`, and reads the last one back.

@@ -20,11 +20,12 @@
 
 #include "game/ShotHint.h"
 #include "game/Sounds.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/frontend/Window.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
-#include "platform/frontend/Window.h"
 #include "support/TestEngine.h"
 
 namespace swish {

@@ -4,8 +4,6 @@
 #ifdef SWISH_HAS_WINDOW
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
 
 #include <algorithm>
 #include <chrono>
@@ -23,11 +21,13 @@
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/frontend/Window.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
-#include "platform/frontend/Window.h"
 #include "support/TestEngine.h"
+#include "support/TestWindow.h"
 
 namespace swish {
 namespace {
@@ -59,36 +59,16 @@ struct Shot {
     }
 };
 
-void pinGlDriver() {  // see FrameTest: keeps Mesa's driver loaded for LeakSanitizer
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, size_t, void*) {
-            if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
-
 // One scene of the game in a window of its own size.
 class SceneInWindow {
 public:
     SceneInWindow(const char* scene, int w, int h) {
-        // A virtual X server that resets when its last client leaves refuses connections for a
-        // moment: the window of the test before may just have closed.
-        for (int i = 0; i < 40 && !window_; ++i) {
-            error_.clear();
-            window_ = Window::open({w, h, "swish look test", true}, error_);
-            if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        window_ = test::openTestWindow({w, h, "swish look test", true}, error_);
         if (!window_) return;
-        error_.clear();
-        pinGlDriver();
         EngineConfig cfg = test::TestEngine::quietConfig();
         cfg.screenSize = window_->framebufferSize();
         te_ = std::make_unique<test::TestEngine>(cfg);
-        addGameSounds((*te_)->audio());
-        (*te_)->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-        if (!(*te_)->scenes().loadNow(scene)) error_ = (*te_)->scenes().error();
+        error_ = te_->loadShipped(scene);
     }
     bool ok() const { return window_ && te_ && error_.empty(); }
     const std::string& error() const { return error_; }
@@ -284,13 +264,8 @@ TEST(HudLook, PortraitPhoneKeepsTheScoreLegibleAndFramesTheHoopAndTheBall) {
 TEST(HudLook, OnlyAWindowKeepingFramesReadsThemBack) {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run";
     std::string error;
-    std::unique_ptr<Window> w;
-    for (int i = 0; i < 40 && !w; ++i) {
-        w = Window::open({160, 90, "swish no read-back"}, error);
-        if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    std::unique_ptr<Window> w = test::openTestWindow({160, 90, "swish no read-back"}, error);
     ASSERT_NE(w, nullptr) << error;
-    pinGlDriver();
     test::TestEngine te;
     te->setDrawHook([&] { w->draw(*te); });
     w->pollEvents(*te);

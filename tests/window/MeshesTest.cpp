@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/gl/Meshes.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace swish {
 namespace {

@@ -11,18 +11,19 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/audio/AudioClip.h"
-#include "platform/core/EngineObject.h"
 #include "court/Hoop.h"
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/camera/Camera.h"
+#include "platform/core/EngineObject.h"
+#include "platform/openal/OpenAlOutput.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/SceneManager.h"
-#include "platform/openal/OpenAlOutput.h"
+#include "platform/sceneio/SceneManager.h"
 #include "support/TestEngine.h"
 
 namespace swish {

@@ -6,8 +6,9 @@
 
 #include <vector>
 
-#include "platform/runtime/Engine.h"
 #include "platform/desktop/WindowInput.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
 
 namespace swish {
 namespace {

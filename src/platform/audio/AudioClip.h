@@ -10,7 +10,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/scene/Asset.h"
+#include "platform/core/Asset.h"
 
 namespace swish {
 

@@ -3,7 +3,7 @@
 #include <cassert>
 #include <cmath>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace swish {
 

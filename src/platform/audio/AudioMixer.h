@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/scene/Asset.h"
+#include "platform/core/Asset.h"
 
 namespace swish {
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/Platform.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

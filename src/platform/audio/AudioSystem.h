@@ -81,4 +81,7 @@ private:
     std::vector<Held> held_;
 };
 
+class ComponentRegistry;
+void registerAudioComponents(ComponentRegistry& r);
+
 }  // namespace swish

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/engine/Engine.h"
 #include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 
 namespace swish {
 

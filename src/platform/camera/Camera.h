@@ -1,9 +1,9 @@
 #pragma once
 // Perspective camera on a scene object: looks along the object's forward axis. Screen points
 // are pixels, origin bottom-left, y up, on the engine's screen size.
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

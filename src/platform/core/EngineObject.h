@@ -28,7 +28,6 @@ public:
         return s.generation == generation ? s.ptr : nullptr;
     }
     int32_t nextInstanceId() { return nextId_++; }
-    size_t liveCount() const { return slots_.size() - free_.size(); }
 
 private:
     std::vector<Slot> slots_;

@@ -11,7 +11,7 @@
 #include <GLFW/glfw3.h>
 #include <stb_image_write.h>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/gl/GlFunctions.h"
 #include "platform/gl/Renderer.h"

@@ -3,7 +3,7 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 
 namespace swish {
 

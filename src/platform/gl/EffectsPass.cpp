@@ -1,4 +1,7 @@
 #include "platform/gl/Renderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +10,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/gl/ColorOps.h"
 #include "platform/math/Hash.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/ui/Widgets.h"
 
 // What blends over the lit meshes: the game's strands and glows, sprites, particle bursts.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/math/Mathf.h"
+#include "platform/render/MeshRenderer.h"
 
 namespace swish {
 namespace {

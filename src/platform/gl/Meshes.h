@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Vec.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

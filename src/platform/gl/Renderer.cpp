@@ -8,7 +8,9 @@
 #include "platform/gl/GlFunctions.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/gl/TextureUpload.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UiSystem.h"
 
 namespace swish {

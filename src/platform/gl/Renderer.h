@@ -20,6 +20,7 @@
 #include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
 #include "platform/math/Vec.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/gl/Font.h"
 #include "platform/gl/Meshes.h"

@@ -1,4 +1,6 @@
 #include "platform/gl/Renderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +9,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/gl/GlFunctions.h"
 #include "platform/gl/Lighting.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 
 // The lit meshes, each with its look's shading variant, nearest first.
 namespace swish {

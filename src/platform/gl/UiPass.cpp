@@ -1,4 +1,5 @@
 #include "platform/gl/Renderer.h"
+#include "platform/scene/Scene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +7,7 @@
 
 #include "platform/gl/ColorOps.h"
 #include "platform/input/Input.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"

@@ -41,10 +41,6 @@ inline float lerpAngle(float a, float b, float t) {
     return a + deltaAngle(a, b) * clamp01(t);
 }
 
-inline bool approximately(float a, float b, float eps = 1e-6f) {
-    return std::fabs(a - b) <= eps * std::max({1.0f, std::fabs(a), std::fabs(b)});
-}
-
 // The default text form of a float: the shortest decimal that reads back as the same float,
 // held to seven significant digits (a float's precision) and without a trailing ".0":
 // 0.5 -> "0.5", 3 -> "3", -1234567 -> "-1234567", 0.0001 -> "0.0001". Numbers with an

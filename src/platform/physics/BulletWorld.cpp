@@ -8,8 +8,8 @@
 #include <chrono>
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/physics/Collision.h"
-#include "platform/runtime/Engine.h"
 
 namespace swish {
 
@@ -134,12 +134,6 @@ BulletWorld::BulletWorld(Engine&) {
 BulletWorld::~BulletWorld() {
     for (auto& g : groups_)
         if (g) teardown(*g);
-}
-
-BulletWorld& BulletWorld::of(Engine& engine) {
-    auto* w = dynamic_cast<BulletWorld*>(&engine.physics());
-    assert(w && "physics components need the Bullet world");
-    return *w;
 }
 
 Vec3 BulletWorld::gravity() const { return vec(world_->getGravity()); }
@@ -406,6 +400,29 @@ void BulletWorld::buildBody(PhysicsGroup& g, const btTransform& pose) {
 
 void BulletWorld::wake(RigidBody::Backend& b) {
     if (b.dynamic && !b.body->isActive()) b.body->activate(true);
+}
+
+Vec3 BulletWorld::velocity(const RigidBody& rb) const { return vec(rb.backend()->body->getLinearVelocity()); }
+Vec3 BulletWorld::angularVelocity(const RigidBody& rb) const { return vec(rb.backend()->body->getAngularVelocity()); }
+
+void BulletWorld::setVelocity(RigidBody& rb, Vec3 v) {
+    RigidBody::Backend& b = *rb.backend();
+    if (!b.dynamic) return;
+    b.body->setLinearVelocity(bt(v));
+    wake(b);
+}
+
+void BulletWorld::setAngularVelocity(RigidBody& rb, Vec3 w) {
+    RigidBody::Backend& b = *rb.backend();
+    if (!b.dynamic) return;
+    b.body->setAngularVelocity(bt(w));
+    wake(b);
+}
+
+void BulletWorld::applyTorqueImpulse(RigidBody& rb, Vec3 t) {
+    RigidBody::Backend& b = *rb.backend();
+    b.body->applyTorqueImpulse(bt(t));
+    wake(b);
 }
 
 void BulletWorld::wakeBodiesNear(const PhysicsGroup& moved) {

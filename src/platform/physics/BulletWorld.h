@@ -91,13 +91,16 @@ public:
     void setGravity(Vec3 g) override;
 
     // Component side.
-    static BulletWorld& of(Engine& engine);
-    void attach(RigidBody& rb);
-    void detach(RigidBody& rb);
-    void attach(Collider& c);
-    void detach(Collider& c);
-    // Shape, trigger flag, mass, kinematic or continuous flag changed: rebuild the group.
-    void invalidate(SceneObject& obj);
+    void attach(RigidBody& rb) override;
+    void detach(RigidBody& rb) override;
+    void attach(Collider& c) override;
+    void detach(Collider& c) override;
+    void invalidate(SceneObject& obj) override;
+    Vec3 velocity(const RigidBody& rb) const override;
+    Vec3 angularVelocity(const RigidBody& rb) const override;
+    void setVelocity(RigidBody& rb, Vec3 v) override;
+    void setAngularVelocity(RigidBody& rb, Vec3 w) override;
+    void applyTorqueImpulse(RigidBody& rb, Vec3 t) override;
     // Wakes a sleeping body (a velocity or force was given).
     static void wake(RigidBody::Backend& b);
 

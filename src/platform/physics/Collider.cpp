@@ -2,22 +2,23 @@
 
 #include <cassert>
 
-#include "platform/physics/BulletWorld.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/runtime/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 
 Collider::~Collider() {
-    if (backend_) BulletWorld::of(engine()).detach(*this);
+    if (backend_) engine().physics().detach(*this);
 }
 
-void Collider::onEnable() { BulletWorld::of(engine()).attach(*this); }
-void Collider::onDisable() { BulletWorld::of(engine()).detach(*this); }
-void Collider::onDestroy() { BulletWorld::of(engine()).detach(*this); }
+void Collider::onEnable() { engine().physics().attach(*this); }
+void Collider::onDisable() { engine().physics().detach(*this); }
+void Collider::onDestroy() { engine().physics().detach(*this); }
 
 void Collider::shapeChanged() {
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 
 void Collider::setTrigger(bool on) {

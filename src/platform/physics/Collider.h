@@ -2,9 +2,10 @@
 // Colliders: sphere and box, solid or trigger, in the object's own coordinates and scaled by
 // its world scale. Without a RigidBody on the same object a collider is static but follows its
 // object's transform, pushing dynamic bodies it moves into.
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

@@ -1,8 +1,8 @@
-#include "platform/Platform.h"
 #include "platform/camera/Camera.h"
 #include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/RigidBody.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

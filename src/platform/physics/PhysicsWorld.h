@@ -1,6 +1,8 @@
 #pragma once
 // The engine's narrow physics interface; the Bullet backend implements it. Game code never
-// sees a Bullet type.
+// sees a Bullet type. The physics components (RigidBody, Collider) join and leave the world
+// and move their bodies through it too; their Backend (the Bullet objects built for them) is
+// the backend's.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@ namespace swish {
 
 class Engine;
 class Collider;
+class RigidBody;
 class SceneObject;
 
 struct RaycastHit {
@@ -33,6 +36,22 @@ public:
     virtual Vec3 gravity() const = 0;
     virtual void setGravity(Vec3 g) = 0;
 
+    // The physics components' side: enabled bodies and colliders join the world, disabled or
+    // destroyed ones leave it; a changed shape, trigger flag, mass, kinematic or continuous
+    // flag rebuilds the object's group at the next step.
+    virtual void attach(RigidBody& rb) = 0;
+    virtual void detach(RigidBody& rb) = 0;
+    virtual void attach(Collider& c) = 0;
+    virtual void detach(Collider& c) = 0;
+    virtual void invalidate(SceneObject& obj) = 0;
+    // A built body's motion (RigidBody asks only once the world has built it). Setting it on a
+    // body that is not dynamic does nothing; on a sleeping one it wakes it.
+    virtual Vec3 velocity(const RigidBody& rb) const = 0;
+    virtual Vec3 angularVelocity(const RigidBody& rb) const = 0;
+    virtual void setVelocity(RigidBody& rb, Vec3 v) = 0;
+    virtual void setAngularVelocity(RigidBody& rb, Vec3 w) = 0;
+    virtual void applyTorqueImpulse(RigidBody& rb, Vec3 t) = 0;
+
     // Wall time inside the backend's own step (Bullet's, with the engine's hooks that run
     // within it), summed over the steps taken while profiling is on: what the engine's layer
     // costs on top of the library is the rest. Off by default, so a step reads no clock.
@@ -49,5 +68,8 @@ protected:
 };
 
 std::unique_ptr<PhysicsWorld> createBulletWorld(Engine& engine);
+
+class ComponentRegistry;
+void registerPhysicsComponents(ComponentRegistry& r);  // physics/ and camera/
 
 }  // namespace swish

@@ -3,20 +3,16 @@
 #include <algorithm>
 #include <cassert>
 
-#include "platform/physics/BulletWorld.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
-
-namespace {
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 vec(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-}  // namespace
 
 RigidBody::RigidBody(SceneObject& o) : Component(o) {}
 
 RigidBody::~RigidBody() {
-    if (backend_) BulletWorld::of(engine()).detach(*this);
+    if (backend_) engine().physics().detach(*this);
 }
 
 void RigidBody::reflect(TypeBuilder<RigidBody>& b) {
@@ -28,37 +24,33 @@ void RigidBody::reflect(TypeBuilder<RigidBody>& b) {
     b.field("angularDrag", &RigidBody::angularDrag_);
 }
 
-void RigidBody::onEnable() { BulletWorld::of(engine()).attach(*this); }
-void RigidBody::onDisable() { BulletWorld::of(engine()).detach(*this); }
-void RigidBody::onDestroy() { BulletWorld::of(engine()).detach(*this); }
+void RigidBody::onEnable() { engine().physics().attach(*this); }
+void RigidBody::onDisable() { engine().physics().detach(*this); }
+void RigidBody::onDestroy() { engine().physics().detach(*this); }
 
 // Structural settings rebuild the body at the next step.
 void RigidBody::setMass(float m) {
     assert(m > 0 && "mass must be positive");
     mass_ = m;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setUseGravity(bool on) {
     useGravity_ = on;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
-}
-void RigidBody::setKinematic(bool on) {
-    isKinematic_ = on;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setContinuous(bool on) {
     continuous_ = on;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setDrag(float d) {
     assert(d >= 0);
     drag_ = d;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 void RigidBody::setAngularDrag(float d) {
     assert(d >= 0);
     angularDrag_ = d;
-    if (enabledState()) BulletWorld::of(engine()).invalidate(object());
+    if (enabledState()) engine().physics().invalidate(object());
 }
 
 void RigidBody::setMaxAngularVelocity(float w) {
@@ -71,11 +63,11 @@ void RigidBody::setMaxDepenetrationVelocity(float v) {
 }
 
 Vec3 RigidBody::velocity() const {
-    return backend_ ? vec(backend_->body->getLinearVelocity()) : pendingVelocity_;
+    return backend_ ? engine().physics().velocity(*this) : pendingVelocity_;
 }
 
 Vec3 RigidBody::angularVelocity() const {
-    return backend_ ? vec(backend_->body->getAngularVelocity()) : pendingAngular_;
+    return backend_ ? engine().physics().angularVelocity(*this) : pendingAngular_;
 }
 
 void RigidBody::setVelocity(Vec3 v) {
@@ -83,9 +75,7 @@ void RigidBody::setVelocity(Vec3 v) {
         pendingVelocity_ = v;  // a body spawned this frame gets it when it is built
         return;
     }
-    if (!backend_->dynamic) return;
-    backend_->body->setLinearVelocity(bt(v));
-    BulletWorld::wake(*backend_);
+    engine().physics().setVelocity(*this, v);
 }
 
 void RigidBody::setAngularVelocity(Vec3 w) {
@@ -93,9 +83,7 @@ void RigidBody::setAngularVelocity(Vec3 w) {
         pendingAngular_ = w;
         return;
     }
-    if (!backend_->dynamic) return;
-    backend_->body->setAngularVelocity(bt(w));
-    BulletWorld::wake(*backend_);
+    engine().physics().setAngularVelocity(*this, w);
 }
 
 void RigidBody::addForce(Vec3 f, ForceMode mode) {
@@ -118,8 +106,7 @@ void RigidBody::addTorque(Vec3 t, ForceMode mode) {
                 pendingAngularImpulse_ += t;
                 return;
             }
-            backend_->body->applyTorqueImpulse(bt(t));
-            BulletWorld::wake(*backend_);
+            engine().physics().applyTorqueImpulse(*this, t);
             return;
         case ForceMode::VelocityChange: setAngularVelocity(angularVelocity() + t); return;
     }

@@ -3,9 +3,9 @@
 // enable); the setters below change a live body.
 #include <memory>
 
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 
@@ -22,7 +22,6 @@ public:
     bool useGravity() const { return useGravity_; }
     void setUseGravity(bool on);
     bool isKinematic() const { return isKinematic_; }
-    void setKinematic(bool on);
     bool continuous() const { return continuous_; }
     void setContinuous(bool on);
 

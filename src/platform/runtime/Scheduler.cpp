@@ -4,9 +4,9 @@
 #include <cassert>
 #include <utility>
 
-#include "platform/runtime/Component.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/runtime/Time.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

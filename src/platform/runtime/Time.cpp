@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/trace/Trace.h"
-
 namespace swish {
 
 namespace {
@@ -16,7 +14,7 @@ void Time::setTimeScale(float s) {
     s = std::max(s, 0.0f);
     if (s == timeScale_) return;
     timeScale_ = s;
-    if (trace_ && trace_->enabled()) trace_->emit("timescale", {{"v", s}});
+    if (scaleChanged_) scaleChanged_(s);
 }
 
 void Time::beginFrame(double dt) {

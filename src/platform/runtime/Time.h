@@ -1,11 +1,11 @@
 #pragma once
 // Frame timing. Times are kept in double internally so long runs do not drift; the game reads
 // 32-bit floats.
+#include <functional>
 #include <cstdint>
 
 namespace swish {
 
-class Trace;
 
 class Time {
 public:
@@ -19,7 +19,6 @@ public:
     float deltaTime() const { return inFixedStep_ ? kFixedStep : static_cast<float>(scaledDt_); }
     float smoothDeltaTime() const { return static_cast<float>(smoothDt_); }
     float unscaledDeltaTime() const { return static_cast<float>(unscaledDt_); }
-    float fixedDeltaTime() const { return kFixedStep; }
     // Scaled game time of this frame (the same all through the frame).
     float time() const { return static_cast<float>(scaledTime_); }
     double timeAsDouble() const { return scaledTime_; }
@@ -33,14 +32,14 @@ public:
     int64_t frameCount() const { return frame_; }
     // True from the start of a frame's time phase to the end of its destruction phase.
     bool inFrame() const { return inFrame_; }
-    bool inFixedStep() const { return inFixedStep_; }
     // How far scaled time has run past the last physics step, in steps (0 up to 1): what is
     // drawn sits that far between a body's last two steps.
     float stepFraction() const;
 
     // Engine side.
     void beginFrame(double dt);
-    void setTrace(Trace* t) { trace_ = t; }
+    // Told each change of the time scale (the trace records it).
+    void onTimeScaleChange(std::function<void(float)> f) { scaleChanged_ = std::move(f); }
     void setInFixedStep(bool on) { inFixedStep_ = on; }
     bool hasFixedStep() const;
     void consumeFixedStep();
@@ -59,7 +58,7 @@ private:
     bool inFixedStep_ = false;
     bool inFrame_ = false;
     bool smoothSeeded_ = false;
-    Trace* trace_ = nullptr;
+    std::function<void(float)> scaleChanged_;
 };
 
 }  // namespace swish

@@ -4,7 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 #include "platform/scene/Template.h"
 
 namespace swish {

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/math/Quat.h"
-#include "platform/scene/Asset.h"
 #include "platform/scene/SceneObject.h"
 
 namespace swish {

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

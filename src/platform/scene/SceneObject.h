@@ -177,7 +177,7 @@ private:
 
 }  // namespace swish
 
-#include "platform/runtime/Component.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 

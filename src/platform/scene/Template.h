@@ -3,7 +3,7 @@
 // tree each time: scene files build it from their validated JSON, tests from code.
 #include <functional>
 
-#include "platform/scene/Asset.h"
+#include "platform/core/Asset.h"
 
 namespace swish {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/engine/Engine.h"
 #include "platform/math/Mathf.h"
-#include "platform/runtime/Engine.h"
 #include "platform/tween/Tweener.h"
 
 namespace swish {

@@ -4,7 +4,7 @@
 // destroyed. One tween per kind: a new one replaces the running one of its kind.
 #include <vector>
 
-#include "platform/runtime/Component.h"
+#include "platform/scene/Component.h"
 #include "platform/tween/Tween.h"
 
 namespace swish {

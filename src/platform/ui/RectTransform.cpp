@@ -2,12 +2,23 @@
 
 #include <algorithm>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/ui/FindExact.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {
+
+template <>
+struct FieldTraits<AuthoredVec2> {
+    static const char* typeName() { return FieldTraits<Vec2>::typeName(); }
+    static FieldError check(const json& j, const RefResolver& r) { return FieldTraits<Vec2>::check(j, r); }
+    static void apply(AuthoredVec2& m, const json& j, const RefResolver& r) {
+        FieldTraits<Vec2>::apply(m.value, j, r);
+        m.set = true;
+    }
+};
 
 namespace {
 constexpr Vec2 kReference{1920, 1080};

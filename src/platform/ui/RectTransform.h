@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 
 namespace swish {
 
@@ -25,15 +25,6 @@ enum class Axis : int32_t { Horizontal = 0, Vertical = 1 };
 struct AuthoredVec2 {
     Vec2 value{};
     bool set = false;
-};
-template <>
-struct FieldTraits<AuthoredVec2> {
-    static const char* typeName() { return FieldTraits<Vec2>::typeName(); }
-    static FieldError check(const json& j, const RefResolver& r) { return FieldTraits<Vec2>::check(j, r); }
-    static void apply(AuthoredVec2& m, const json& j, const RefResolver& r) {
-        FieldTraits<Vec2>::apply(m.value, j, r);
-        m.set = true;
-    }
 };
 
 class Canvas;

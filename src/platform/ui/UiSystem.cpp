@@ -5,9 +5,10 @@
 #include <typeinfo>
 #include <vector>
 
-#include "platform/Platform.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/FindExact.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
@@ -297,9 +298,6 @@ void registerUiComponents(ComponentRegistry& r) {
     r.add<Slider>("Slider");
     r.add<Button>("Button");
     r.add<LayoutElement>("LayoutElement");
-    r.add<SpriteRenderer>("SpriteRenderer");
-    r.add<MeshRenderer>("MeshRenderer");
-    r.add<ParticleSystem>("ParticleSystem");
 }
 
 }  // namespace swish

@@ -77,4 +77,7 @@ private:
     SafeInsets insets_, pendingInsets_;
 };
 
+class ComponentRegistry;
+void registerUiComponents(ComponentRegistry& r);  // ui/ and tween/
+
 }  // namespace swish

@@ -1,13 +1,11 @@
 #pragma once
-// Widgets: text label, image with fill, group alpha, slider, button, layout element, sprite,
-// particle effect, and the mesh renderer that gives 3D objects a look.
-#include <map>
+// Widgets: text label, image with fill, group alpha, slider, button, layout element. What
+// draws the 3-D scene (meshes, sprites, particle bursts, materials) is platform/render.
 #include <string>
 
+#include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
-#include "platform/runtime/Component.h"
-#include "platform/scene/Asset.h"
-#include "platform/scenes/Registry.h"
+#include "platform/scene/Component.h"
 #include "platform/ui/RectTransform.h"
 
 namespace swish {
@@ -107,69 +105,6 @@ public:
     explicit LayoutElement(SceneObject& o) : Component(o) {}
     static void reflect(TypeBuilder<LayoutElement>& b);
     float minWidth = -1, minHeight = -1, preferredWidth = -1, preferredHeight = -1;
-};
-
-class SpriteRenderer final : public Component {
-public:
-    explicit SpriteRenderer(SceneObject& o) : Component(o) {}
-    static void reflect(TypeBuilder<SpriteRenderer>& b);
-    Color color = Color::white();
-};
-
-// Colour and named float properties shared by the renderers that use it.
-class Material final : public Asset {
-public:
-    static constexpr const char* kKind = "material";
-    Material(ObjectTable& t, std::string name) : Asset(t, std::move(name)) {}
-    const char* kind() const override { return kKind; }
-    // The main colour; the colour property named kMainColor reads and writes it.
-    static constexpr const char* kMainColor = "_Color";
-    Color color = Color::white();
-    void setFloat(const std::string& prop, float v) { floats_[prop] = v; }
-    float getFloat(const std::string& prop) const;  // 0 when absent
-    bool hasFloat(const std::string& prop) const { return floats_.count(prop) > 0; }
-    void setColor(const std::string& prop, Color c);
-    Color getColor(const std::string& prop) const;  // white when absent
-    bool hasColor(const std::string& prop) const;
-
-private:
-    std::map<std::string, float> floats_;
-    std::map<std::string, Color> colors_;
-};
-
-enum class MeshShape : int32_t { Cube = 0, Sphere = 1, Cylinder = 2, Torus = 3, Plane = 4 };
-
-// How a 3D object is drawn: a unit shape scaled by the object's transform.
-class MeshRenderer final : public Component {
-public:
-    explicit MeshRenderer(SceneObject& o) : Component(o) {}
-    static void reflect(TypeBuilder<MeshRenderer>& b);
-    MeshShape shape = MeshShape::Cube;
-    Ref<Material> material;  // colour from the material when set, else `color`
-    Color color = Color::white();
-    // Look only: what the surface is made of for the renderer ("ball", "fireball", "floor",
-    // "board", "wall", "ceiling", "metal", "net"; empty: plain painted).
-    std::string look;
-    Color drawColor() const { return material ? material->color : color; }
-};
-
-// A burst of particles; play() restarts it. The window front end draws the burst.
-class ParticleSystem final : public Component {
-public:
-    explicit ParticleSystem(SceneObject& o) : Component(o) {}
-    static void reflect(TypeBuilder<ParticleSystem>& b);
-    // Each particle is drawn every frame of the burst: a scene may ask for this many at most.
-    static constexpr int32_t kMaxParticles = 1000;
-    Color color{1, 0.85f, 0.2f, 1};
-    int32_t count = 24;
-    float duration = 1;
-    float speed = 3;
-    void play();  // traces "particles"
-    bool isPlaying() const;
-    float age() const;  // scaled seconds since the last play; -1 before the first
-
-private:
-    double startedAt_ = -1;
 };
 
 }  // namespace swish

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "platform/device/Device.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/frontend/Window.h"
+#include "platform/gl/Renderer.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/web/WebPointer.h"
-#include "platform/gl/Renderer.h"
-#include "platform/frontend/Window.h"
 
 namespace swish {
 namespace {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/audio/AudioMixer.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 using namespace swish;

@@ -7,6 +7,7 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioOutput.h"
 #include "platform/camera/Camera.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 using namespace swish;

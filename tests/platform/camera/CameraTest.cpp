@@ -8,6 +8,8 @@
 #include "platform/camera/Camera.h"
 #include "platform/math/Mat4.h"
 #include "platform/math/Mathf.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "Recorder.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "support/TestEngine.h"
 

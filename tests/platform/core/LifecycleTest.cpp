@@ -5,6 +5,7 @@
 #include <set>
 
 #include "Recorder.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
 #include "support/TestEngine.h"
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
 #include "platform/scene/SceneObject.h"
 
 namespace swish::test {

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "Recorder.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {

@@ -1,6 +1,7 @@
 // World and local poses through a hierarchy, re-parenting, and the moves components make.
 #include <gtest/gtest.h>
 
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace swish::test {

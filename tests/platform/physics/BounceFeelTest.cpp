@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/physics/Collider.h"
 #include "PhysicsFixture.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/RigidBody.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace swish {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PhysicsFixture.h"
+#include "platform/scene/Scene.h"
 
 namespace swish::test {
 namespace {

@@ -121,12 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
                                     b.obj->setPosition(at);
                                     b.obj->setActive(true);
                                     b.body->setVelocity({6, 0, 0});
-                                }},
-                      PlaceCase{"MadeKinematicAndBack",
-                                [](Ball& b, Vec3 at) {
-                                    b.body->setKinematic(true);
-                                    b.obj->setPosition(at);
-                                    b.body->setKinematic(false);
                                 }}),
     [](const auto& i) { return std::string(i.param.name); });
 

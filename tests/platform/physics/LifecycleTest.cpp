@@ -6,6 +6,7 @@
 
 #include "PhysicsFixture.h"
 #include "platform/physics/BulletWorld.h"
+#include "platform/scene/Scene.h"
 
 namespace swish::test {
 namespace {

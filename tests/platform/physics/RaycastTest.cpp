@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsFixture.h"
+#include "platform/scene/Scene.h"
 
 namespace swish::test {
 namespace {

@@ -1,30 +1,75 @@
 // Scene files author the physics types by these names and fields.
-#include "support/NoRefs.h"
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <type_traits>
+
 #include "PhysicsFixture.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
+#include "support/NoRefs.h"
 
 namespace swish::test {
 namespace {
 
-struct TypeCase {
+// Each authored field, given a value unlike its default through the registry, is read back
+// from the component: a field wired to the wrong member, or not registered, fails here.
+struct FieldCase {
     const char* type;
-    std::vector<const char*> fields;
+    const char* field;
+    json value;
+    std::function<std::string(Component&)> read;  // the component's value, printed like `value`
 };
 
-TEST(PhysicsRegistry, TypesCarryTheirAuthoredFields) {
-    const TypeCase cases[] = {
-        {"RigidBody", {"mass", "useGravity", "isKinematic", "continuous", "drag", "angularDrag"}},
-        {"SphereCollider", {"isTrigger", "center", "bounciness", "friction", "radius"}},
-        {"BoxCollider", {"isTrigger", "center", "bounciness", "friction", "size"}},
+std::string text(float v) { return json(v).dump(); }
+std::string text(Vec3 v) { return json::array({v.x, v.y, v.z}).dump(); }
+template <class T, class R>
+std::function<std::string(Component&)> reads(R (T::*getter)() const) {
+    return [getter](Component& c) {
+        const R v = (static_cast<T&>(c).*getter)();
+        if constexpr (std::is_same_v<R, bool>) return json(v).dump();
+        else return text(v);
     };
-    TestEngine te;
-    for (const TypeCase& c : cases) {
+}
+
+TEST(PhysicsRegistry, EveryAuthoredFieldReachesItsMember) {
+    const FieldCase cases[] = {
+        {"RigidBody", "mass", 3.5, reads(&RigidBody::mass)},
+        {"RigidBody", "useGravity", false, reads(&RigidBody::useGravity)},
+        {"RigidBody", "isKinematic", true, reads(&RigidBody::isKinematic)},
+        {"RigidBody", "continuous", true, reads(&RigidBody::continuous)},
+        {"RigidBody", "drag", 0.75, reads(&RigidBody::drag)},
+        {"RigidBody", "angularDrag", 0.25, reads(&RigidBody::angularDrag)},
+        {"SphereCollider", "isTrigger", true, reads(&Collider::isTrigger)},
+        {"SphereCollider", "center", json::array({1.5, 2.5, -3.5}), reads(&Collider::center)},
+        {"SphereCollider", "bounciness", 0.625, reads(&Collider::bounciness)},
+        {"SphereCollider", "friction", 0.125, reads(&Collider::friction)},
+        {"SphereCollider", "radius", 1.75, reads(&SphereCollider::radius)},
+        {"BoxCollider", "isTrigger", true, reads(&Collider::isTrigger)},
+        {"BoxCollider", "center", json::array({-1.5, 0.5, 2.5}), reads(&Collider::center)},
+        {"BoxCollider", "bounciness", 0.375, reads(&Collider::bounciness)},
+        {"BoxCollider", "friction", 0.875, reads(&Collider::friction)},
+        {"BoxCollider", "size", json::array({2.5, 3.5, 4.5}), reads(&BoxCollider::size)},
+    };
+    const test::NoRefs none;
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + "." + c.field);
+        TestEngine te;
         const TypeInfo* t = te->registry().find(c.type);
-        ASSERT_NE(t, nullptr) << c.type;
-        EXPECT_EQ(t->fields.size(), c.fields.size()) << c.type;
-        for (const char* f : c.fields) EXPECT_NE(t->field(f), nullptr) << c.type << "." << f;
+        ASSERT_NE(t, nullptr);
+        const FieldInfo* f = t->field(c.field);
+        ASSERT_NE(f, nullptr);
+        te->beginActivationBatch();
+        Component& comp = t->add(te->scene().create("Probe"));
+        const std::string before = c.read(comp);
+        ASSERT_NE(before, c.value.dump()) << "pick a value unlike the default";
+        ASSERT_FALSE(f->check(c.value, none));
+        f->apply(comp, c.value, none);
+        te->endActivationBatch();
+        EXPECT_EQ(c.read(comp), c.value.dump());
     }
+    TestEngine te;
     EXPECT_TRUE(te->registry().find("SphereCollider")->is(typeid(Collider)));
     EXPECT_TRUE(te->registry().find("BoxCollider")->is(typeid(Collider)));
 }

@@ -10,6 +10,8 @@
 
 #include "PhysicsFixture.h"
 #include "platform/physics/BulletWorld.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Scene.h"
 
 namespace swish::test {
 namespace {

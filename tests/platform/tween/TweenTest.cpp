@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/math/Quat.h"
+#include "platform/scene/Scene.h"
 #include "platform/tween/Tween.h"
 #include "support/TestEngine.h"
 

@@ -1,3 +1,5 @@
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "support/NoRefs.h"
 #include <gtest/gtest.h>
 

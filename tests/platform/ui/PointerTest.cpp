@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "UiTestSupport.h"
+#include "platform/scene/Scene.h"
 #include "platform/ui/UiSystem.h"
 
 using namespace swish;

@@ -3,8 +3,9 @@
 // methods count the calls that bindings make.
 #include <vector>
 
+#include "platform/core/Reflect.h"
+#include "platform/reflect/Registry.h"
 #include "platform/scene/Scene.h"
-#include "platform/scenes/Registry.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"

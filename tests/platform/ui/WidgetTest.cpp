@@ -1,3 +1,9 @@
+#include "platform/reflect/Registry.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/scene/Scene.h"
 #include "support/NoRefs.h"
 #include <gtest/gtest.h>
 

@@ -1,8 +1,21 @@
-#include "platform/runtime/Component.h"
+#include "platform/scene/Component.h"
 
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 
 namespace swish {
+
+void Callback::invoke() const {
+    for (const MethodBinding& b : bindings)
+        if (Component* c = b.target.get(); c && b.method && b.method->call) b.method->call(*c);
+}
+
+void FloatCallback::invoke(float v) const {
+    for (const MethodBinding& b : bindings)
+        if (Component* c = b.target.get(); c && b.method && b.method->callF) b.method->callF(*c, v);
+}
+
 
 Component::Component(SceneObject& owner) : EngineObject(owner.engine().objects(), owner.name()), object_(&owner) {}
 
@@ -12,7 +25,6 @@ Engine& Component::engine() const { return object_->engine(); }
 
 void Component::startSequence(Sequence seq) { engine().scheduler().start(*this, std::move(seq)); }
 
-void Component::stopAllSequences() { engine().scheduler().stopFor(*this); }
 
 void Component::invoke(std::string_view method, float delay) {
     if (!typeInfo_ || !typeInfo_->method(method) || !typeInfo_->method(method)->call) {

@@ -42,7 +42,6 @@ public:
     // Runs the sequence at once up to its first wait; it then belongs to the scheduler and
     // stops when this component's object is deactivated or destroyed.
     void startSequence(Sequence seq);
-    void stopAllSequences();
     // Calls the method registered under `method` after `delay` scaled seconds. Unlike a
     // sequence, a delayed call outlives deactivation (it still fires); destruction cancels it.
     void invoke(std::string_view method, float delay);

@@ -21,10 +21,11 @@
 #include <typeindex>
 #include <vector>
 
+#include "platform/core/Asset.h"
 #include "platform/core/Ref.h"
+#include "platform/core/Reflect.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec.h"
-#include "platform/scene/Asset.h"
 
 namespace swish {
 
@@ -32,8 +33,12 @@ class Component;
 class SceneObject;
 struct TypeInfo;
 namespace detail {
-template <class T>
-Component& addComponentTo(SceneObject& o);
+template <class T, class Object = SceneObject>
+Component& addComponentTo(Object& o);
+template <class T, class Object>
+T* componentOn(Object* o) {
+    return o ? o->template getComponent<T>() : nullptr;
+}
 }
 
 using json = nlohmann::json;
@@ -260,23 +265,6 @@ private:
     std::map<std::type_index, TypeInfo*> byType_;
 };
 
-// A bound call: a component and one of its registered methods. Scene files write it as
-// {"target": "ObjectName", "component": "TypeName", "method": "name"}.
-struct MethodBinding {
-    Ref<Component> target;
-    const MethodInfo* method = nullptr;
-};
-// Button clicks: no argument.
-struct Callback {
-    std::vector<MethodBinding> bindings;
-    void invoke() const;
-};
-// Slider changes: the new value.
-struct FloatCallback {
-    std::vector<MethodBinding> bindings;
-    void invoke(float v) const;
-};
-
 // ---------------------------------------------------------------------------------------
 // Field readers for the value types the engine and the game author.
 
@@ -442,14 +430,11 @@ struct FieldTraits<FloatCallback> {
     static void apply(FloatCallback& m, const json& j, const RefResolver& r);
 };
 
-}  // namespace swish
-
-#include "platform/scene/SceneObject.h"
-
-namespace swish {
-template <class T>
-Component& detail::addComponentTo(SceneObject& o) {
-    return o.addComponent<T>();
+// The scene graph is above the reflection: what these need of an object is looked up where
+// they are used (every component's header brings SceneObject in).
+template <class T, class Object>
+Component& detail::addComponentTo(Object& o) {
+    return o.template addComponent<T>();
 }
 
 template <class T>
@@ -464,8 +449,7 @@ void FieldTraits<Ref<T>>::apply(Ref<T>& m, const json& j, const RefResolver& r) 
     } else if constexpr (std::is_same_v<T, SceneObject>) {
         m = r.object(name);
     } else {
-        SceneObject* o = r.object(name);
-        m = o ? o->getComponent<T>() : nullptr;
+        m = detail::componentOn<T>(r.object(name));
     }
 }
 }  // namespace swish

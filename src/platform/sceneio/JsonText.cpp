@@ -1,4 +1,4 @@
-#include "platform/scenes/JsonText.h"
+#include "platform/sceneio/JsonText.h"
 
 #include <string>
 #include <unordered_set>

@@ -4,10 +4,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/scenes/Probe.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/DataFile.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/sceneio/DataFile.h"
+#include "platform/sceneio/Probe.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/ui/Widgets.h"
 
 using namespace swish;

@@ -1,18 +1,6 @@
-#include "platform/scenes/Registry.h"
-
-#include "platform/runtime/Component.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
-
-void Callback::invoke() const {
-    for (const MethodBinding& b : bindings)
-        if (Component* c = b.target.get(); c && b.method && b.method->call) b.method->call(*c);
-}
-
-void FloatCallback::invoke(float v) const {
-    for (const MethodBinding& b : bindings)
-        if (Component* c = b.target.get(); c && b.method && b.method->callF) b.method->callF(*c, v);
-}
 
 namespace {
 // Shared by both callback kinds; `wantFloat` selects which method form must exist.
@@ -43,29 +31,9 @@ FieldError checkBindings(const json& j, const RefResolver& r, bool wantFloat) {
     return std::nullopt;
 }
 
-std::vector<MethodBinding> applyBindings(const json& j, const RefResolver& r) {
-    std::vector<MethodBinding> out;
-    for (const json& b : j) {
-        SceneObject* o = r.object(b["target"].get<std::string>());
-        if (!o) continue;
-        const std::string comp = b["component"];
-        for (auto& c : o->components()) {
-            const TypeInfo* t = c->typeInfo();
-            if (t && t->name == comp) {
-                out.push_back({Ref<Component>(c.get()), t->method(b["method"].get<std::string>())});
-                break;
-            }
-        }
-    }
-    return out;
-}
 }  // namespace
 
 FieldError FieldTraits<Callback>::check(const json& j, const RefResolver& r) { return checkBindings(j, r, false); }
-void FieldTraits<Callback>::apply(Callback& m, const json& j, const RefResolver& r) { m.bindings = applyBindings(j, r); }
 FieldError FieldTraits<FloatCallback>::check(const json& j, const RefResolver& r) { return checkBindings(j, r, true); }
-void FieldTraits<FloatCallback>::apply(FloatCallback& m, const json& j, const RefResolver& r) {
-    m.bindings = applyBindings(j, r);
-}
 
 }  // namespace swish

@@ -1,4 +1,4 @@
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -7,9 +7,11 @@
 #include "platform/audio/AudioSystem.h"
 #include "platform/device/Device.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/reflect/Registry.h"
 #include "platform/render/Drawing.h"
-#include "platform/runtime/Component.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/scene/Component.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/SceneManager.h"
 #include "platform/settings/SettingsStore.h"
 #include "platform/ui/UiSystem.h"
 
@@ -22,9 +24,12 @@ Engine::Engine(EngineConfig config)
       random_(config_.seed),
       scheduler_(time_),
       screen_(config_.screenSize) {
-    time_.setTrace(&trace_);
+    time_.onTimeScaleChange([this](float s) {
+        if (trace_.enabled()) trace_.emit("timescale", {{"v", s}});
+    });
     log_.setEchoToStderr(config_.echoWarnings);
-    registerPlatformComponents(registry_);
+    registry_ = std::make_unique<ComponentRegistry>();
+    registerPlatformComponents(*registry_);
     settings_ = std::make_unique<SettingsStore>(config_.settingsPath, log_, trace_);
     physics_ = createBulletWorld(*this);
     audio_ = std::make_unique<AudioSystem>(*this);

@@ -1,4 +1,4 @@
-#include "platform/scenes/SceneLoader.h"
+#include "platform/sceneio/SceneLoader.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -9,9 +9,12 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSystem.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/JsonText.h"
+#include "platform/sceneio/JsonText.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

@@ -27,13 +27,14 @@
 #include "platform/runtime/Random.h"
 #include "platform/runtime/Scheduler.h"
 #include "platform/runtime/Time.h"
-#include "platform/scene/Scene.h"
-#include "platform/scenes/Registry.h"
 #include "platform/trace/Trace.h"
 
 namespace swish {
 
 class PhysicsWorld;
+class Scene;
+class SceneObject;
+class ComponentRegistry;
 class AudioSystem;
 class UiSystem;
 class SettingsStore;
@@ -68,7 +69,7 @@ public:
     Scheduler& scheduler() { return scheduler_; }
     Trace& trace() { return trace_; }
     Log& log() { return log_; }
-    ComponentRegistry& registry() { return registry_; }
+    ComponentRegistry& registry() { return *registry_; }
     PhysicsWorld& physics() { return *physics_; }
     AudioSystem& audio() { return *audio_; }
     UiSystem& ui() { return *ui_; }
@@ -102,7 +103,6 @@ public:
     // loader sets all fields first).
     void beginActivationBatch() { ++batchDepth_; }
     void endActivationBatch();
-    bool inActivationBatch() const { return batchDepth_ > 0; }
     uint64_t nextPoseStamp() { return ++poseStamp_; }
     // A template copy's components start before the next physics step rather than at the next
     // first activation (Scene::instantiate asks for it).
@@ -126,7 +126,7 @@ private:
     Input input_;
     Random random_;
     Scheduler scheduler_;
-    ComponentRegistry registry_;
+    std::unique_ptr<ComponentRegistry> registry_;
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<PhysicsWorld> physics_;
     std::unique_ptr<AudioSystem> audio_;

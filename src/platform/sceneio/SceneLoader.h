@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/math/Vec.h"
-#include "platform/scenes/Registry.h"
+#include "platform/reflect/Registry.h"
 
 namespace swish {
 

@@ -1,11 +1,12 @@
-#include "platform/scenes/SceneManager.h"
+#include "platform/sceneio/SceneManager.h"
 
 #include <cctype>
 
 #include "platform/audio/AudioSystem.h"
-#include "platform/runtime/Engine.h"
-#include "platform/scenes/DataFile.h"
-#include "platform/scenes/JsonText.h"
+#include "platform/engine/Engine.h"
+#include "platform/scene/Scene.h"
+#include "platform/sceneio/DataFile.h"
+#include "platform/sceneio/JsonText.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish {

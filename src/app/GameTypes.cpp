@@ -1,6 +1,8 @@
-#include "game/GameTypes.h"
+#include "app/GameTypes.h"
 
+#include "court/CourtTypes.h"
 #include "court/HoopNet.h"
+#include "effects/EffectsTypes.h"
 #include "effects/FireTrail.h"
 #include "effects/SlowMotionLights.h"
 #include "game/CameraPunch.h"
@@ -12,8 +14,11 @@
 #include "game/ScoreProgress.h"
 #include "game/ScreenDim.h"
 #include "game/ShotHint.h"
+#include "match/MatchTypes.h"
+#include "menus/MenusTypes.h"
+#include "platform/reflect/Registry.h"
 #include "platform/render/Drawing.h"
-#include "platform/scenes/Registry.h"
+#include "shooting/ShootingTypes.h"
 
 namespace swish {
 void registerGameComponents(ComponentRegistry& r) {

@@ -2,11 +2,13 @@
 
 #include <cctype>
 
-#include "platform/scenes/Probe.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/reflect/Registry.h"
+#include "platform/scene/Scene.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/SceneLoader.h"
-#include "platform/scenes/SceneManager.h"
+#include "platform/sceneio/Probe.h"
+#include "platform/sceneio/SceneLoader.h"
+#include "platform/sceneio/SceneManager.h"
 
 using namespace swish;
 using swish::test::Probe;
@@ -103,8 +105,8 @@ const ErrorCase kErrors[] = {
     {"required list empty",
      R"({"objects": [{"name": "A", "components": {"Probe": {}, "Needy": {"must": "A", "many": []}}}]})",
      "t.json: /objects/0/components/Needy/many: required field 'many' is empty"},
-    {"missing template", R"({"objects": [{"name": "A", "components": {"Probe": {"prefab": "Ball"}}}]})",
-     "t.json: /objects/0/components/Probe/prefab: no template named 'Ball'"},
+    {"missing template", R"({"objects": [{"name": "A", "components": {"Probe": {"template": "Ball"}}}]})",
+     "t.json: /objects/0/components/Probe/template: no template named 'Ball'"},
     {"missing clip", R"({"objects": [{"name": "A", "components": {"Probe": {"clip": "bang"}}}]})",
      "t.json: /objects/0/components/Probe/clip: no clip named 'bang'"},
     {"missing mixer", R"({"objects": [{"name": "A", "components": {"Probe": {"mixer": "Main"}}}]})",
@@ -216,14 +218,14 @@ const char* kFull = R"({
        "Probe": {"speed": 4.5, "count": -3, "flag": true, "label": "hi", "mode": 1, "size": [5, 6],
                  "point": [1, 2, 3], "tint": [0.1, 0.2, 0.3, 0.4], "points": [[0, 0, 1], [0, 1, 0]],
                  "levels": [3, 4, 5], "target": "Child", "targets": ["Child", "Root"], "peer": "Child",
-                 "prefab": "Ball", "mixer": "Main", "material": "Orange", "clip": "boom",
+                 "template": "Ball", "mixer": "Main", "material": "Orange", "clip": "boom",
                  "onHit": [{"target": "Child", "component": "Probe", "method": "hit"}],
                  "onLevel": [{"target": "Child", "component": "Probe", "method": "setLevel"}]},
        "Needy": {"must": "Root", "many": ["Child"], "maybe": null}
      },
      "children": [
        {"name": "Child", "position": [0, 0, 1], "components": {"Probe": [{"speed": 9}, {"speed": 10, "target": "Later"}]}},
-       {"name": "Off", "active": false, "components": {"Probe": {"target": null, "prefab": null, "targets": [null]}}}
+       {"name": "Off", "active": false, "components": {"Probe": {"target": null, "template": null, "targets": [null]}}}
      ]},
     {"name": "Later"},
     {"name": "Speaker", "components": {"AudioSource": {"clip": "boom", "playOnAwake": true}}}
@@ -269,8 +271,8 @@ TEST_F(Fixture, BuildsEveryFieldKindTransformAndHierarchy) {
     EXPECT_EQ(childProbes[1]->speed, 10);
     EXPECT_EQ(childProbes[1]->target.get(), t->scene().find("Later"));  // named later in the file
     EXPECT_EQ(p.peer.get(), childProbes[0]);
-    ASSERT_TRUE(p.prefab);
-    EXPECT_EQ(p.prefab->name(), "Ball");
+    ASSERT_TRUE(p.templateRef);
+    EXPECT_EQ(p.templateRef->name(), "Ball");
     ASSERT_TRUE(p.mixer);
     float db = 0;
     EXPECT_TRUE(p.mixer->getFloat("SoundVol", db));
@@ -283,7 +285,7 @@ TEST_F(Fixture, BuildsEveryFieldKindTransformAndHierarchy) {
     EXPECT_FALSE(obj("Root").getComponent<test::Needy>()->maybe);
     Probe& off = probe("Off");
     EXPECT_FALSE(off.target);
-    EXPECT_FALSE(off.prefab);
+    EXPECT_FALSE(off.templateRef);
     ASSERT_EQ(off.targets.size(), 1u);
     EXPECT_FALSE(off.targets[0]);
 
@@ -326,7 +328,7 @@ const char* kTemplates = R"({
        {"name": "Spark", "active": false, "components": {"Probe": {}}}
      ]}
   ],
-  "objects": [{"name": "Hoop", "components": {"Probe": {"prefab": "Ball"}}}]
+  "objects": [{"name": "Hoop", "components": {"Probe": {"template": "Ball"}}}]
 })";
 
 TEST_F(Fixture, TemplateCopiesAreIndependentAndResolveToThemselves) {
@@ -334,7 +336,7 @@ TEST_F(Fixture, TemplateCopiesAreIndependentAndResolveToThemselves) {
     ASSERT_TRUE(load(kTemplates, &error)) << error;
     const size_t before = t->scene().objects().size();
     EXPECT_EQ(before, 1u);  // templates are not in the scene until copied
-    Template& tpl = *probe("Hoop").prefab;
+    Template& tpl = *probe("Hoop").templateRef;
     t.recordTrace();
 
     SceneObject& a = t->scene().instantiate(tpl, {1, 0, 0}, Quat::identity());
@@ -375,7 +377,7 @@ TEST_F(Fixture, TemplateCopiesAreIndependentAndResolveToThemselves) {
 
 TEST_F(Fixture, TemplatesSurviveAsLongAsTheirScene) {
     ASSERT_TRUE(load(kTemplates));
-    Ref<Template> tpl = probe("Hoop").prefab;
+    Ref<Template> tpl = probe("Hoop").templateRef;
     ASSERT_TRUE(load(R"({"objects": [{"name": "Other"}]})"));
     EXPECT_FALSE(tpl);
 }

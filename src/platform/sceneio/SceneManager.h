@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/scenes/SceneLoader.h"
+#include "platform/sceneio/SceneLoader.h"
 
 namespace swish {
 
@@ -38,7 +38,6 @@ public:
     void load(int buildIndex);
     int activeBuildIndex() const;
     void processPending();  // engine: end of frame
-    bool hasPending() const { return hasPending_; }
 
     // Loads a build-list scene at once (start-up, tests); false when refused (see error()).
     bool loadNow(std::string_view name);

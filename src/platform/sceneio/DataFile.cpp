@@ -1,4 +1,4 @@
-#include "platform/scenes/DataFile.h"
+#include "platform/sceneio/DataFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

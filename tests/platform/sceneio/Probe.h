@@ -7,10 +7,11 @@
 
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
-#include "platform/runtime/Component.h"
-#include "platform/runtime/Engine.h"
+#include "platform/engine/Engine.h"
+#include "platform/reflect/Registry.h"
+#include "platform/render/Material.h"
+#include "platform/scene/Component.h"
 #include "platform/scene/Template.h"
-#include "platform/scenes/Registry.h"
 #include "platform/ui/Widgets.h"
 
 namespace swish::test {
@@ -34,7 +35,7 @@ public:
         b.field("target", &Probe::target);
         b.field("targets", &Probe::targets);
         b.field("peer", &Probe::peer);
-        b.field("prefab", &Probe::prefab);
+        b.field("template", &Probe::templateRef);
         b.field("mixer", &Probe::mixer);
         b.field("material", &Probe::material);
         b.field("clip", &Probe::clip);
@@ -67,7 +68,7 @@ public:
     Ref<SceneObject> target;
     std::vector<Ref<SceneObject>> targets;
     Ref<Probe> peer;
-    Ref<Template> prefab;
+    Ref<Template> templateRef;
     Ref<AudioMixer> mixer;
     Ref<Material> material;
     Ref<AudioClip> clip;

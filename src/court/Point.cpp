@@ -1,1 +1,0 @@
-#include "court/Point.h"

@@ -1,1 +1,0 @@
-#include "menus/NextButton1.h"
