@@ -93,7 +93,7 @@ class WindowFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = Window::open({640, 360, "swish window test", true}, openError_).release();
+        window_ = Window::open({640, 360, "swish window test", true, 1}, openError_).release();
         pinGlDriver();
     }
     static void TearDownTestSuite() {

@@ -37,7 +37,7 @@ class GameFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = Window::open({640, 360, "swish game frame test", true}, openError_).release();
+        window_ = Window::open({640, 360, "swish game frame test", true, 1}, openError_).release();
         // Keep Mesa's driver mapped past the window, so LeakSanitizer can see its memory.
         dl_iterate_phdr(
             [](dl_phdr_info* info, size_t, void*) {

@@ -77,7 +77,7 @@ public:
         // moment: the window of the test before may just have closed.
         for (int i = 0; i < 40 && !window_; ++i) {
             error_.clear();
-            window_ = Window::open({w, h, "swish look test", true}, error_);
+            window_ = Window::open({w, h, "swish look test", true, 1}, error_);
             if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         if (!window_) return;

@@ -23,6 +23,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/gl/Font.h"
 #include "platform/gl/Meshes.h"
+#include "platform/gl/ResolutionController.h"
 #include "platform/gl/Shaders.h"
 #include "platform/render/Drawing.h"
 #include "platform/gl/Textures.h"
@@ -58,8 +59,19 @@ public:
     // otherwise the frame goes straight onto the window and is never read back. `prepared`:
     // prepare()'s result, taken over; made here when null.
     bool init(std::string& error, std::string& warning, bool keepFrames = false, Prepared* prepared = nullptr);
-    // Draws into the renderer's own frame and resolves it onto the bound window framebuffer.
+    // Every GL object the renderer holds, made again from what it keeps on the CPU side (after
+    // a lost context), and let go (before it, or when the context is about to go). draw() is a
+    // no-op while they are released.
+    bool createResources(std::string& error);
+    void releaseResources();
+    bool hasResources() const { return batchProgram_ != 0; }
+    // Draws into the renderer's own frame and resolves it onto the bound window framebuffer:
+    // the 3D scene at the budget's scale and samples, the flat layers at full size.
     void draw(Engine& engine, int width, int height, Color cover);
+    // The scene's pixel budget: fed each frame's time by the front end, read by draw().
+    ResolutionController& resolution() { return resolution_; }
+    // What the last frame was drawn at (samples 1: none).
+    RenderBudget drawnBudget() const { return drawn_; }
     // The last drawn frame as RGB rows top-down; false before the first frame or when frames
     // are not kept.
     bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
@@ -86,7 +98,7 @@ private:
     static constexpr int kShadowSize = 1024;  // texels across the key light's shadow map
     // Every sampler on its own unit, for good: WebGL rejects a draw while a program's shadow
     // sampler still points at a unit holding a colour texture.
-    static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6;
+    static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6, kScaledUnit = 7;
     struct DrawItem {
         const MeshRenderer* mr;
         float depth;
@@ -105,11 +117,12 @@ private:
     bool initPrograms(std::string& error);
     void initMeshes();
     void initBatch();
-    void initTextures(Prepared ready, std::string& warning);
+    void uploadTextures();
     bool initShadowMap(std::string& error);
     void initResolve();
 
-    bool ensureFrame(int width, int height);
+    bool ensureFrame(int width, int height, RenderBudget budget);
+    bool ensureScaledTarget(int width, int height);
     bool ensureKeptFrame(int width, int height);
     void gatherSpheres(Engine& e);
     void drawShadowMap(Engine& e);
@@ -118,6 +131,8 @@ private:
     void drawStrands(const Camera& cam, const Mat4& viewProj);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
     void resolveFrame(unsigned target, int width, int height);
+    void resolveSamples(unsigned target, int width, int height);
+    void upscale(unsigned target, int width, int height);
     void drawSwipe(Engine& e, int width, int height);
     void drawUi(Engine& e, int width, int height);
     void drawWidgets(SceneObject& o);
@@ -149,11 +164,21 @@ private:
     unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
     // Desktop: the multisampled colour as a texture, averaged by resolveProgram_ (0: blitted).
     unsigned frameColorTex_ = 0, resolveProgram_ = 0, resolveVao_ = 0;
+    int uResolveSamples_ = -1;
     bool colorIsTexture_ = false;
+    // A scene drawn smaller than the window: resolved into scaledTex_, stretched over the window
+    // by upscaleProgram_ (made when first needed).
+    unsigned scaledFbo_ = 0, scaledTex_ = 0, upscaleProgram_ = 0;
+    int uUpscaleSize_ = -1;
+    bool scaledIsFrame_ = false;  // no samples: the scene is drawn straight into scaledTex_
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned boundTexture_ = 0;
-    int frameW_ = 0, frameH_ = 0, samples_ = 0;
+    int frameW_ = 0, frameH_ = 0, sceneW_ = 0, sceneH_ = 0, scaledW_ = 0, scaledH_ = 0, keptW_ = 0, keptH_ = 0;
+    int samples_ = 0, maxSamples_ = 0, frameSamples_ = -1;
     bool haveFrame_ = false, keepFrames_ = false;
+    ResolutionController resolution_;
+    RenderBudget drawn_{1, 4};
+    std::vector<TextureData> woodData_, grainData_, glowData_;  // kept to upload again
     struct MeshProgram {
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,

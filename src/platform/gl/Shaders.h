@@ -364,27 +364,39 @@ void main() {
 }
 )";
 
-#ifndef __EMSCRIPTEN__
-// The multisampled frame averaged onto the window by a full-screen triangle. A software
-// rasteriser compiles the shader it resolves a blit with on the first frame, which costs a
-// start-up about a tenth of a second; this one comes from its shader cache like ours.
-inline constexpr const char* kResolveVertex = R"(
+// A full-screen triangle, for the passes that cover the window.
+inline constexpr const char* kFullScreenVertex = R"(
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
 
+#ifndef __EMSCRIPTEN__
+// The multisampled frame averaged onto the window by a full-screen triangle. A software
+// rasteriser compiles the shader it resolves a blit with on the first frame, which costs a
+// start-up about a tenth of a second; this one comes from its shader cache like ours.
+inline constexpr const char* kResolveVertex = kFullScreenVertex;
+
 inline constexpr const char* kResolveFragment = R"(
 uniform sampler2DMS uFrame;
+uniform int uSamples;
 out vec4 fragColor;
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     vec4 sum = texelFetch(uFrame, p, 0);
-    for (int i = 1; i < SAMPLES; ++i) sum += texelFetch(uFrame, p, i);
-    fragColor = sum * (1.0 / float(SAMPLES));
+    for (int i = 1; i < uSamples; ++i) sum += texelFetch(uFrame, p, i);
+    fragColor = sum * (1.0 / float(uSamples));
 }
 )";
 #endif
+
+// A scene drawn smaller than the window, stretched over it with bilinear filtering.
+inline constexpr const char* kUpscaleFragment = R"(
+uniform sampler2D uScene;
+uniform vec2 uSize;  // 1 / the window's width and height
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, gl_FragCoord.xy * uSize); }
+)";
 
 }  // namespace swish::shaders
