@@ -54,6 +54,9 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run";
         ASSERT_NE(window_, nullptr) << openError_;
+        startGame();
+    }
+    void startGame() {
         engine_->setDrawHook([this] { window_->draw(*engine_); });
         window_->pollEvents(*engine_);
         addGameSounds(engine_->audio());
@@ -172,6 +175,33 @@ TEST_F(GameFrame, ABallInFlightShadowsTheFloorUnderIt) {
     readBack();
     const float without = at(s.x, s.y).luma();
     EXPECT_LT(with, without * 0.8f) << "floor under the ball " << with << ", with the ball gone " << without;
+}
+
+// The renderer's GL objects let go and made again mid-game, as after a lost context: the
+// frames after it are the frames of a run that never lost them, to the bit.
+TEST_F(GameFrame, GraphicsMadeAgainMidGameDrawTheSameFrames) {
+    play("0 dt 0.0166667\n", 40);
+    const Vec3 p = camera().worldToScreenPoint(engine_->scene().find("FakeBasketBall")->position());
+    std::ostringstream script;
+    script << "0 dt 0.0166667\n";
+    for (int i = 0; i <= 6; ++i)
+        script << 40 + i << (i == 0 ? " down " : i == 6 ? " up " : " move ") << p.x << " "
+               << p.y + float(height_) * 0.08f * float(i) << "\n";
+    engine_ = test::TestEngine();
+    startGame();
+    play(script.str(), 70);
+    const std::vector<uint8_t> uninterrupted = rgb_;
+
+    engine_ = test::TestEngine();
+    startGame();
+    play(script.str(), 50);  // the ball in the air, its shadow on the floor
+    std::string error;
+    ASSERT_TRUE(window_->recreateGraphics(error)) << error;
+    play(script.str(), 70);
+    ASSERT_EQ(rgb_.size(), uninterrupted.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < rgb_.size(); ++i) differ += rgb_[i] != uninterrupted[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << "of " << rgb_.size() << " channel values";
 }
 
 }  // namespace
