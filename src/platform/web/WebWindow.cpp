@@ -45,9 +45,12 @@ public:
         // Multisampling is the renderer's: it resolves its frame into this buffer, which WebGL allows
         // only into a single-sampled buffer of the same (RGBA) format.
         attrs.alpha = EM_TRUE;
-        attrs.depth = EM_TRUE;
+        attrs.depth = EM_FALSE;  // the renderer's frame has its own; the page's would be cleared for nothing
         attrs.antialias = EM_FALSE;
-        attrs.premultipliedAlpha = EM_FALSE;
+        // Premultiplied: an unpremultiplied canvas costs the compositor a conversion of every
+        // pixel each frame (on a CPU renderer at pixel ratio 2.6, more than the whole game).
+        // The renderer keeps its alpha at 1, so the two read the same.
+        attrs.premultipliedAlpha = EM_TRUE;
         attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
@@ -93,6 +96,11 @@ public:
         const double now = emscripten_get_now() / 1000.0;
         if (lastPresent_ >= 0 && !lost_) renderer_->resolution().frame(now - lastPresent_);
         lastPresent_ = now;
+        // For the page's benchmarks: what the scene was last drawn at.
+        if (const float s = sceneScale(); s != shownScale_) {
+            shownScale_ = s;
+            EM_ASM({ Module['swishSceneScale'] = $0; }, s);
+        }
     }
 
     float sceneScale() const override { return renderer_->drawnBudget().scale; }
@@ -220,6 +228,7 @@ private:
     int width_ = 0, height_ = 0;
     double lastPoll_ = -1, lastPresent_ = -1;
     bool lost_ = false;
+    float shownScale_ = 0;
 };
 
 }  // namespace
