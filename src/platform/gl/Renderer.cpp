@@ -288,15 +288,11 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
     const Color bg = cam ? cam->background : Color::black();
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
     gl::DepthMask(GL_TRUE);
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-#ifdef __EMSCRIPTEN__
-    // The page shows the canvas as opaque and premultiplied, which a browser composites
-    // without a conversion pass: alpha stays the cleared 1 through every layer.
-    gl::ColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
-#endif
     gl::Enable(GL_BLEND);
-    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Every layer blends its colour only: alpha stays the cleared 1, so the web page's
+    // premultiplied canvas reads as opaque.
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
 
     if (cam) {
         float view[16], proj[16];
