@@ -4,6 +4,8 @@
 // Reports the median and 95th percentile of present-to-present times, and the time from the
 // start of the process to the first frame on the screen (window, GL, shaders, generated
 // textures, fonts, sounds, the scene). Targets: 1280x720 median under 8 ms, start under 150 ms.
+// The scene's resolution adapts as a player gets it (scale_median, scale_last: where it went);
+// SWISH_BENCH_SCALE=S pins it.
 // A run whose measured frames show the game stopped (the options panel open, as a focus loss
 // would leave it) or no ball thrown fails: it would not have measured the game being played.
 #include <benchmark/benchmark.h>

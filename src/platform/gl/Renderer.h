@@ -1,15 +1,17 @@
 #pragma once
 // Draws one frame of an engine's running scene into the current GL context: a shadow map from
-// the key light, the lit meshes with their looks into a 4x multisampled frame, the game's
+// the key light, the lit meshes with their looks into a multisampled frame, the game's
 // strands and glows (Drawing), the effects (sprites, particle bursts), resolves that onto the
 // window, then draws the swipe trail, every canvas's UI in hierarchy order and the fade cover
-// over it. Reads the engine's model; never changes it. A renderer keeping its frames also
+// over it. The 3D frame's size and samples follow a budget (ResolutionController): smaller
+// than the window, it is resolved into a texture and stretched over it; the flat layers are
+// always drawn at the window's full size. Reads the engine's model; never changes it. A renderer keeping its frames also
 // finishes each one off-screen, so a screenshot reads it back only when asked.
 //
 // The passes, a file each: Renderer.cpp (start-up, the frame's order), ShadowPass.cpp (the key
 // light's map, sphere shadows on the floor), ScenePass.cpp (lit meshes), EffectsPass.cpp
 // (strands, sprites, particles, glows), FramePass.cpp (the multisampled frame, its resolve,
-// read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
+// the scaled target, read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
 // all fill).
 #include <array>
 #include <cstdint>
