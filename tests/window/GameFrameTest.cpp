@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include <stb/stb_image.h>  // the implementation is in FrameTest.cpp
@@ -175,6 +176,39 @@ TEST_F(GameFrame, ABallInFlightShadowsTheFloorUnderIt) {
     readBack();
     const float without = at(s.x, s.y).luma();
     EXPECT_LT(with, without * 0.8f) << "floor under the ball " << with << ", with the ball gone " << without;
+}
+
+// A scene drawn at half its pixels a side, stretched over the window: the ball still where it
+// is, in its colour, and the window says what it drew at.
+TEST_F(GameFrame, ASceneAtHalfScaleIsStretchedOverTheWholeWindow) {
+    std::string error;
+    std::unique_ptr<Window> half(Window::open({640, 360, "swish half scale", true, 0.5f}, error));
+    ASSERT_NE(half, nullptr) << error;
+    engine_->setDrawHook([&] { half->draw(*engine_); });
+    half->pollEvents(*engine_);
+    engine_.step(40);
+    EXPECT_EQ(half->sceneScale(), 0.5f);
+    const std::string shot = (std::filesystem::temp_directory_path() /
+                              ("swish-half-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(half->saveScreenshot(shot, error)) << error;
+    int n = 0;
+    unsigned char* data = stbi_load(shot.c_str(), &width_, &height_, &n, 3);
+    std::filesystem::remove(shot);
+    ASSERT_NE(data, nullptr);
+    rgb_.assign(data, data + size_t(width_) * size_t(height_) * 3);
+    stbi_image_free(data);
+    EXPECT_EQ(width_, 640);
+    const SceneObject* ball = engine_->scene().find("FakeBasketBall");
+    ASSERT_TRUE(ball && ball->activeInHierarchy());
+    const Vec3 c = camera().worldToScreenPoint(ball->position());
+    // Off the centre too: a stretch that fell short or overshot would move the ball.
+    for (const Vec2 d : {Vec2{0, 0}, Vec2{-0.4f, 0.3f}, Vec2{0.4f, -0.3f}}) {
+        const float r = 0.5f * ball->lossyScale().x;
+        const float rpx = camera().worldToScreenPoint(ball->position() + camera().object().right() * r).x - c.x;
+        EXPECT_TRUE(ballColoured(at(c.x + d.x * rpx, c.y + d.y * rpx))) << d.x << ", " << d.y;
+    }
+    half.reset();
+    engine_->setDrawHook([this] { window_->draw(*engine_); });
 }
 
 // The renderer's GL objects let go and made again mid-game, as after a lost context: the
