@@ -34,7 +34,8 @@ bool Renderer::ensureFrame(int width, int height, RenderBudget budget) {
             gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledTex_, 0);
         } else {
 #ifndef __EMSCRIPTEN__
-            if (samples > 1 && resolveProgram_) {
+            if (samples == 2 && resolveProgram_ && !resolveTwoProgram_) resolveTwoProgram_ = linkResolve(2);
+            if (samples > 1 && (samples == 2 ? resolveTwoProgram_ : resolveProgram_)) {
                 gl::ActiveTexture(GL_TEXTURE0 + kFrameUnit);
                 gl::BindTexture(GL_TEXTURE_2D_MULTISAMPLE, frameColorTex_);
                 gl::TexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, sw, sh, GL_TRUE);
@@ -161,8 +162,7 @@ void Renderer::resolveSamples(unsigned target, int width, int height) {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     gl::Disable(GL_BLEND);
-    gl::UseProgram(resolveProgram_);
-    gl::Uniform1i(uResolveSamples_, samples_);
+    gl::UseProgram(samples_ == 2 ? resolveTwoProgram_ : resolveProgram_);
     gl::BindVertexArray(resolveVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);

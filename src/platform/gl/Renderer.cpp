@@ -40,7 +40,7 @@ void Renderer::releaseResources() {
     for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb), *rb = 0;
     for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_, &scaledFbo_}) gl::DeleteFramebuffers(1, fb), *fb = 0;
     for (MeshProgram& p : shadings_) gl::DeleteProgram(p.id), p = {};
-    for (unsigned* p : {&shadowProgram_, &ballShadowProgram_, &resolveProgram_, &upscaleProgram_, &batchProgram_})
+    for (unsigned* p : {&shadowProgram_, &ballShadowProgram_, &resolveProgram_, &resolveTwoProgram_, &upscaleProgram_, &batchProgram_})
         gl::DeleteProgram(*p), *p = 0;
     batchVao_ = batchVbo_ = resolveVao_ = 0;
     boundTexture_ = 0;
@@ -245,6 +245,20 @@ bool Renderer::initShadowMap(std::string& error) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
+unsigned Renderer::linkResolve(int samples) {
+    std::string unused;
+    const unsigned p = gl::linkProgram(shaders::kResolveVertex, shaders::kResolveFragment, unused,
+                                       "#define SAMPLES " + std::to_string(samples) + "\n");
+    if (p) {
+        gl::UseProgram(p);
+        gl::Uniform1i(gl::GetUniformLocation(p, "uFrame"), kFrameUnit);
+        gl::UseProgram(0);
+    }
+    return p;
+}
+#endif
+
 // Desktop: the multisampled frame averaged by a shader of ours rather than blitted.
 void Renderer::initResolve() {
     GLint maxSamples = 0;
@@ -254,13 +268,8 @@ void Renderer::initResolve() {
 #ifndef __EMSCRIPTEN__
     if (samples_ > 1) {
         // Without it the frame is blitted, as on the web: slower to start, the same picture.
-        std::string unused;
-        resolveProgram_ = gl::linkProgram(shaders::kResolveVertex, shaders::kResolveFragment, unused);
+        resolveProgram_ = linkResolve(samples_);
         if (resolveProgram_) {
-            gl::UseProgram(resolveProgram_);
-            gl::Uniform1i(gl::GetUniformLocation(resolveProgram_, "uFrame"), kFrameUnit);
-            uResolveSamples_ = gl::GetUniformLocation(resolveProgram_, "uSamples");
-            gl::UseProgram(0);
             gl::GenVertexArrays(1, &resolveVao_);
             gl::GenTextures(1, &frameColorTex_);
         }

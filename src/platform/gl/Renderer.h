@@ -166,7 +166,8 @@ private:
     unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
     // Desktop: the multisampled colour as a texture, averaged by resolveProgram_ (0: blitted).
     unsigned frameColorTex_ = 0, resolveProgram_ = 0, resolveVao_ = 0;
-    int uResolveSamples_ = -1;
+    unsigned resolveTwoProgram_ = 0;  // the same for 2 samples, made when first needed
+    static unsigned linkResolve(int samples);
     bool colorIsTexture_ = false;
     // A scene drawn smaller than the window: resolved into scaledTex_, stretched over the window
     // by upscaleProgram_ (made when first needed).

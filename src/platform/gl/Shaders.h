@@ -375,18 +375,18 @@ void main() {
 #ifndef __EMSCRIPTEN__
 // The multisampled frame averaged onto the window by a full-screen triangle. A software
 // rasteriser compiles the shader it resolves a blit with on the first frame, which costs a
-// start-up about a tenth of a second; this one comes from its shader cache like ours.
+// start-up about a tenth of a second; this one comes from its shader cache like ours. One
+// program per sample count: a fixed count unrolls, which a software rasteriser runs faster.
 inline constexpr const char* kResolveVertex = kFullScreenVertex;
 
 inline constexpr const char* kResolveFragment = R"(
 uniform sampler2DMS uFrame;
-uniform int uSamples;
 out vec4 fragColor;
 void main() {
     ivec2 p = ivec2(gl_FragCoord.xy);
     vec4 sum = texelFetch(uFrame, p, 0);
-    for (int i = 1; i < uSamples; ++i) sum += texelFetch(uFrame, p, i);
-    fragColor = sum * (1.0 / float(uSamples));
+    for (int i = 1; i < SAMPLES; ++i) sum += texelFetch(uFrame, p, i);
+    fragColor = sum * (1.0 / float(SAMPLES));
 }
 )";
 #endif
