@@ -131,16 +131,6 @@ void Renderer::resolveFrame(unsigned target, int width, int height) {
 }
 
 void Renderer::upscale(unsigned target, int width, int height) {
-#ifdef __EMSCRIPTEN__
-    // A browser's blit stretches in its own copy routine, far cheaper on a CPU renderer than
-    // a fragment shader over every device pixel.
-    gl::BindFramebuffer(GL_READ_FRAMEBUFFER, scaledFbo_);
-    gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
-    gl::BlitFramebuffer(0, 0, sceneW_, sceneH_, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
-    gl::Viewport(0, 0, width, height);
-    return;
-#endif
     gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     gl::Viewport(0, 0, width, height);
     gl::Disable(GL_BLEND);
