@@ -4,6 +4,8 @@
 // Reports the median and 95th percentile of present-to-present times, and the time from the
 // start of the process to the first frame on the screen (window, GL, shaders, generated
 // textures, fonts, sounds, the scene). Targets: 1280x720 median under 8 ms, start under 150 ms.
+// The scene's resolution adapts as a player gets it (scale_median, scale_last: where it went);
+// SWISH_BENCH_SCALE=S pins it.
 // A run whose measured frames show the game stopped (the options panel open, as a focus loss
 // would leave it) or no ball thrown fails: it would not have measured the game being played.
 #include <benchmark/benchmark.h>
@@ -57,6 +59,7 @@ public:
     std::vector<double> cpu;     // process CPU ms between presents
     std::vector<double> mainCpu; // the game thread's CPU ms between presents
     std::vector<bool> playing;   // per present: the game ran (not stopped, no panel over it)
+    std::vector<double> scales;  // per present: the 3D scene's share of the pixels a side
     std::set<int32_t> balls;     // every thrown ball seen
     double firstFrame = -1;      // ms from `started` to the first present
     Clock::time_point started = Clock::now();
@@ -65,6 +68,8 @@ public:
         WindowConfig cfg;
         cfg.width = o.width;
         cfg.height = o.height;
+        // SWISH_BENCH_SCALE pins the scene's scale, to weigh a change in what pixels cost.
+        if (const char* s = std::getenv("SWISH_BENCH_SCALE")) cfg.renderScale = float(std::atof(s));
         audio_ = openAudioOutputAsync();
         window_ = Window::open(cfg, error);
         return window_ != nullptr;
@@ -83,6 +88,7 @@ public:
     void present() override {
         window_->present();
         watch();
+        scales.push_back(window_->sceneScale());
         const Clock::time_point now = Clock::now();
         if (firstFrame < 0) firstFrame = std::chrono::duration<double, std::milli>(now - started).count();
         else frames.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
@@ -219,6 +225,9 @@ void BM_GameFrame(benchmark::State& state) {
         state.counters["frames"] = double(steady.size());
         state.counters["balls"] = double(w.balls.size());
         state.counters["first_frame_ms"] = w.firstFrame;
+        // The dynamic resolution's choice: its median over the measured frames, and the last.
+        state.counters["scale_median"] = percentile(std::vector<double>(w.scales.begin() + warm, w.scales.end()), 0.5);
+        state.counters["scale_last"] = w.scales.back();
     }
 }
 BENCHMARK(BM_GameFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);

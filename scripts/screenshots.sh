@@ -23,7 +23,7 @@ mkdir -p "$out"
 shot() {
   local name=$1 frames=$2 lines=$3; shift 3
   printf '0 dt 0.016666668\n%b' "$lines" >"$tmp/$name.txt"
-  "$swish" --frames "$frames" --seed 3 --input "$tmp/$name.txt" --settings "$tmp/$name.json" \
+  "$swish" --frames "$frames" --seed 3 --render-scale 1 --input "$tmp/$name.txt" --settings "$tmp/$name.json" \
     --screenshot "$out/$name.png" "$@" 2>"$tmp/$name.err" || { cat "$tmp/$name.err"; exit 1; }
   echo "$out/$name.png"
 }

@@ -91,6 +91,10 @@ int parseCommandLine(int argc, const char* const* argv, RunOptions& out, std::os
                               ->check(CLI::ExistingDirectory);
     app.add_option("--screenshot", out.screenshot, "write the last drawn frame as PNG (window only)")
         ->type_name("FILE");
+    std::string renderScale;
+    CLI::Option* renderScaleOpt =
+        app.add_option("--render-scale", renderScale, "draw the 3D scene at this fixed share of the pixels a side (0.5..1)")
+            ->type_name("S");
 
     try {
         app.parse(argc, argv);
@@ -156,6 +160,13 @@ int parseCommandLine(int argc, const char* const* argv, RunOptions& out, std::os
         std::string e;
         if (!parseFieldOverride(s, o, e)) return bad("--set: " + e);
         out.sets.push_back(std::move(o));
+    }
+    if (renderScaleOpt->count()) {
+        char* end = nullptr;
+        const float v = std::strtof(renderScale.c_str(), &end);
+        if (renderScale.empty() || *end || !(v >= 0.5f && v <= 1))
+            return bad("--render-scale: expected a number in 0.5..1, got '" + renderScale + "'");
+        out.renderScale = v;
     }
     if (out.headless && !out.screenshot.empty())
         return bad("--screenshot: needs a window; it does not go with --headless");

@@ -27,6 +27,7 @@ struct RunOptions {
     std::string settings;  // resolved: the default path when not given ("" keeps it in memory)
     std::string assets;    // resolved: the default folder when not given
     std::string screenshot;
+    float renderScale = 0;  // the 3D scene's fixed share of the pixels a side; 0: it adapts
 };
 
 // Parses the command line into `out`. Returns -1 to run, or the exit code to stop with: 0 after

@@ -31,6 +31,7 @@ public:
         cfg.width = o.width;
         cfg.height = o.height;
         cfg.keepFrames = !o.screenshot.empty();
+        cfg.renderScale = o.renderScale;
         audio_ = openAudioOutputAsync();
         window_ = Window::open(cfg, error);
         return window_ != nullptr;

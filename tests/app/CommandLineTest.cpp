@@ -27,7 +27,7 @@ TEST(CommandLine, ReadsEveryOption) {
                      "640x480", "--autoplay=0.25", "--seed", "18446744073709551615", "--trace", "-", "--trace-pose",
                      "Shooter,Hoop", "--set", "GameManager/GameMgr.targetscore=[1,2]", "--set", "A/B.c=\"x y\"",
                      "--settings", "/tmp/s.json", "--assets", kAssets, "--input", kAssets + "/scenes/index.json",
-                     "--record", "/tmp/r.txt"},
+                     "--record", "/tmp/r.txt", "--render-scale", "0.75"},
                     o),
               -1);
     EXPECT_TRUE(o.headless);
@@ -49,6 +49,7 @@ TEST(CommandLine, ReadsEveryOption) {
     EXPECT_EQ(o.settings, "/tmp/s.json");
     EXPECT_EQ(o.assets, kAssets);
     EXPECT_EQ(o.record, "/tmp/r.txt");
+    EXPECT_EQ(o.renderScale, 0.75f);
 }
 
 TEST(CommandLine, Defaults) {
@@ -62,6 +63,7 @@ TEST(CommandLine, Defaults) {
     EXPECT_EQ(o.width, 1280);
     EXPECT_EQ(o.height, 720);
     EXPECT_FALSE(o.autoplay);
+    EXPECT_EQ(o.renderScale, 0.0f);  // adapts
     EXPECT_EQ(o.settings, "/cfg/swish/settings.json");
     EXPECT_EQ(o.assets, SWISH_SOURCE_ASSETS);  // the source tree's, as nothing is installed
 
@@ -104,6 +106,10 @@ TEST(CommandLine, BadOptionsExitTwoNamingTheOption) {
         {{"--input", "/nonexistent/script.txt"}, "--input"},
         {{"--assets", "/nonexistent/assets"}, "--assets"},
         {{"--scene", ""}, "--scene: expected a scene name"},
+        {{"--render-scale", "0.4"}, "--render-scale: expected a number in 0.5..1, got '0.4'"},
+        {{"--render-scale", "1.01"}, "--render-scale: expected a number in 0.5..1, got '1.01'"},
+        {{"--render-scale", "nan"}, "--render-scale: expected a number in 0.5..1, got 'nan'"},
+        {{"--render-scale", ""}, "--render-scale: expected a number in 0.5..1, got ''"},
     };
     for (auto& [args, message] : cases) {
         RunOptions o;

@@ -82,7 +82,7 @@ class WindowFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = test::openTestWindow({640, 360, "swish window test", true}, openError_).release();
+        window_ = test::openTestWindow({640, 360, "swish window test", true, 1}, openError_).release();
     }
     static void TearDownTestSuite() {
         delete window_;

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <sstream>
 
 #include <stb/stb_image.h>  // the implementation is in FrameTest.cpp
@@ -39,7 +40,7 @@ class GameFrame : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (!std::getenv("DISPLAY")) return;
-        window_ = test::openTestWindow({640, 360, "swish game frame test", true}, openError_).release();
+        window_ = test::openTestWindow({640, 360, "swish game frame test", true, 1}, openError_).release();
     }
     static void TearDownTestSuite() {
         delete window_;
@@ -48,6 +49,9 @@ protected:
     void SetUp() override {
         if (!std::getenv("DISPLAY")) GTEST_SKIP() << "DISPLAY is not set: run under xvfb-run";
         ASSERT_NE(window_, nullptr) << openError_;
+        startGame();
+    }
+    void startGame() {
         engine_->setDrawHook([this] { window_->draw(*engine_); });
         window_->pollEvents(*engine_);
         ASSERT_EQ(engine_.loadShipped(), "");
@@ -270,6 +274,67 @@ TEST_P(GameFlight, TheBallMovesOnEveryFrameOfItsFlight) {
 
 INSTANTIATE_TEST_SUITE_P(Rates, GameFlight, ::testing::Values(60, 120),
                          [](const auto& i) { return "At" + std::to_string(i.param) + "Hz"; });
+
+// A scene drawn at half its pixels a side, stretched over the window: the ball still where it
+// is, in its colour, and the window says what it drew at.
+TEST_F(GameFrame, ASceneAtHalfScaleIsStretchedOverTheWholeWindow) {
+    std::string error;
+    std::unique_ptr<Window> half = test::openTestWindow({640, 360, "swish half scale", true, 0.5f}, error);
+    ASSERT_NE(half, nullptr) << error;
+    engine_->setDrawHook([&] { half->draw(*engine_); });
+    half->pollEvents(*engine_);
+    engine_.step(40);
+    EXPECT_EQ(half->sceneScale(), 0.5f);
+    const std::string shot = (std::filesystem::temp_directory_path() /
+                              ("swish-half-" + std::to_string(::getpid()) + ".png")).string();
+    ASSERT_TRUE(half->saveScreenshot(shot, error)) << error;
+    int n = 0;
+    unsigned char* data = stbi_load(shot.c_str(), &width_, &height_, &n, 3);
+    std::filesystem::remove(shot);
+    ASSERT_NE(data, nullptr);
+    rgb_.assign(data, data + size_t(width_) * size_t(height_) * 3);
+    stbi_image_free(data);
+    EXPECT_EQ(width_, 640);
+    const SceneObject* ball = engine_->scene().find("FakeBasketBall");
+    ASSERT_TRUE(ball && ball->activeInHierarchy());
+    const Vec3 c = camera().worldToScreenPoint(ball->position());
+    // Off the centre too: a stretch that fell short or overshot would move the ball.
+    for (const Vec2 d : {Vec2{0, 0}, Vec2{-0.4f, 0.3f}, Vec2{0.4f, -0.3f}}) {
+        const float r = 0.5f * ball->lossyScale().x;
+        const float rpx = camera().worldToScreenPoint(ball->position() + camera().object().right() * r).x - c.x;
+        EXPECT_TRUE(ballColoured(at(c.x + d.x * rpx, c.y + d.y * rpx))) << d.x << ", " << d.y;
+    }
+    half.reset();
+    engine_->setDrawHook([this] { window_->draw(*engine_); });
+}
+
+// The renderer's GL objects let go and made again mid-game, as after a lost context: the
+// frames after it are the frames of a run that never lost them, to the bit.
+TEST_F(GameFrame, GraphicsMadeAgainMidGameDrawTheSameFrames) {
+    // Every frame at the fixture's frame time: a script's dt line would hold only for the
+    // first of the two runs the interrupted game is played in.
+    play("", 40);
+    const Vec3 p = camera().worldToScreenPoint(engine_->scene().find("FakeBasketBall")->position());
+    std::ostringstream script;
+    for (int i = 0; i <= 6; ++i)
+        script << 40 + i << (i == 0 ? " down " : i == 6 ? " up " : " move ") << p.x << " "
+               << p.y + float(height_) * 0.08f * float(i) << "\n";
+    engine_ = test::TestEngine();
+    startGame();
+    play(script.str(), 70);
+    const std::vector<uint8_t> uninterrupted = rgb_;
+
+    engine_ = test::TestEngine();
+    startGame();
+    play(script.str(), 50);  // the ball in the air, its shadow on the floor
+    std::string error;
+    ASSERT_TRUE(window_->recreateGraphics(error)) << error;
+    play(script.str(), 70);
+    ASSERT_EQ(rgb_.size(), uninterrupted.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < rgb_.size(); ++i) differ += rgb_[i] != uninterrupted[i] ? 1 : 0;
+    EXPECT_EQ(differ, 0u) << "of " << rgb_.size() << " channel values";
+}
 
 }  // namespace
 }  // namespace swish

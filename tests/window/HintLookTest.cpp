@@ -4,22 +4,15 @@
 #ifdef SWISH_HAS_WINDOW
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <stb/stb_image.h>
 
 #include "game/ShotHint.h"
-#include "game/Sounds.h"
 #include "platform/frontend/Window.h"
 #include "platform/scene/Scene.h"
 #include "platform/sceneio/SceneManager.h"
@@ -27,6 +20,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Widgets.h"
 #include "support/TestEngine.h"
+#include "support/TestWindow.h"
 
 namespace swish {
 namespace {
@@ -50,28 +44,14 @@ struct Shot {
 class Match {
 public:
     Match(int goalsBefore, int w, int h) {
-        for (int i = 0; i < 40 && !window_; ++i) {  // a resetting X server refuses for a moment
-            error_.clear();
-            window_ = Window::open({w, h, "swish hint test", true}, error_);
-            if (!window_) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
+        window_ = test::openTestWindow({w, h, "swish hint test", true, 1}, error_);
         if (!window_) return;
-        error_.clear();
-        dl_iterate_phdr(  // keeps Mesa's driver mapped for LeakSanitizer (see FrameTest)
-            [](dl_phdr_info* info, size_t, void*) {
-                if (info->dlpi_name && std::strstr(info->dlpi_name, "_dri.so"))
-                    dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-                return 0;
-            },
-            nullptr);
         EngineConfig cfg = test::TestEngine::quietConfig();
         cfg.screenSize = window_->framebufferSize();
         te_ = std::make_unique<test::TestEngine>(cfg);
         if (goalsBefore > 0) engine().settings().setInt(ShotHint::kSettingsKey, goalsBefore);
-        addGameSounds(engine().audio());
-        engine().scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-        if (!engine().scenes().loadNow("game")) error_ = engine().scenes().error();
-        else hint = engine().scene().find("ShotHint")->getComponent<ShotHint>();
+        error_ = te_->loadShipped();
+        if (error_.empty()) hint = engine().scene().find("ShotHint")->getComponent<ShotHint>();
     }
     bool ok() const { return window_ && te_ && error_.empty() && hint; }
     const std::string& error() const { return error_; }

@@ -63,7 +63,7 @@ struct Shot {
 class SceneInWindow {
 public:
     SceneInWindow(const char* scene, int w, int h) {
-        window_ = test::openTestWindow({w, h, "swish look test", true}, error_);
+        window_ = test::openTestWindow({w, h, "swish look test", true, 1}, error_);
         if (!window_) return;
         EngineConfig cfg = test::TestEngine::quietConfig();
         cfg.screenSize = window_->framebufferSize();

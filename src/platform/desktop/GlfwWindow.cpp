@@ -28,7 +28,8 @@ void onGlfwError(int, const char* message) { g_glfwError = message ? message : "
 
 class GlfwWindow final : public Window {
 public:
-    GlfwWindow(GLFWwindow* w, bool keepFrames) : window_(w), keepFrames_(keepFrames) {
+    GlfwWindow(GLFWwindow* w, bool keepFrames, float renderScale)
+        : window_(w), keepFrames_(keepFrames), renderScale_(renderScale) {
         glfwSetWindowUserPointer(w, this);
         glfwSetMouseButtonCallback(w, [](GLFWwindow* win, int button, int action, int) {
             GlfwWindow* me = self(win);
@@ -62,6 +63,10 @@ public:
         std::string warning;
         if (!renderer_->init(error, warning, keepFrames_, &prepared)) return false;
         if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
+        renderer_->resolution() = ResolutionController(renderScale_);
+        GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+        const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
+        if (mode && mode->refreshRate > 0) renderer_->resolution().setRefreshInterval(1.0 / mode->refreshRate);
         return true;
     }
 
@@ -91,7 +96,20 @@ public:
         renderer_->draw(engine, w, h, engine.ui().fadeCover());
     }
 
-    void present() override { glfwSwapBuffers(window_); }
+    void present() override {
+        glfwSwapBuffers(window_);
+        const double now = glfwGetTime();
+        if (lastPresent_ >= 0) renderer_->resolution().frame(now - lastPresent_);
+        lastPresent_ = now;
+    }
+
+    float sceneScale() const override { return renderer_->drawnBudget().scale; }
+
+    bool recreateGraphics(std::string& error) override {
+        glfwMakeContextCurrent(window_);
+        renderer_->releaseResources();
+        return renderer_->createResources(error);
+    }
 
     // The renderer keeps its last frame until the next one, so only a screenshot reads it
     // back and no frame costs a copy.
@@ -143,8 +161,9 @@ private:
     std::unique_ptr<Renderer> renderer_;
     WindowInput input_;
     Engine* engine_ = nullptr;  // set while events are polled
-    double lastPoll_ = -1;
+    double lastPoll_ = -1, lastPresent_ = -1;
     bool keepFrames_;
+    float renderScale_;
     int windowed_[4] = {0, 0, 1280, 720};  // x, y, width, height to return to from full screen
 };
 
@@ -200,7 +219,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
         glfwDestroyWindow(w);
         return fail("no usable OpenGL 3.3 core context: " + why);
     }
-    auto win = std::make_unique<GlfwWindow>(w, cfg.keepFrames);  // owns w and one count of g_openWindows from here
+    auto win = std::make_unique<GlfwWindow>(w, cfg.keepFrames, cfg.renderScale);  // owns w and one count of g_openWindows from here
     Renderer::Prepared ready = prepared.get();
     if (!win->init(why, ready)) {
         error = "no usable OpenGL 3.3 core context: " + why;

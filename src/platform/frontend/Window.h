@@ -20,6 +20,9 @@ struct WindowConfig {
     // Let saveScreenshot write the last frame (for --screenshot). The renderer keeps its frame
     // until the next one, so only the screenshot itself reads it back.
     bool keepFrames = false;
+    // > 0: the 3D scene always at this share of the device pixels a side (0.5..1), for pictures
+    // that must come out the same; 0: the share adapts to hold the display's refresh.
+    float renderScale = 0;
 };
 
 class Window {
@@ -39,6 +42,10 @@ public:
     // Writes the last drawn frame as PNG (needs keepFrames).
     virtual bool saveScreenshot(const std::string& path, std::string& error) = 0;
     virtual Vec2 framebufferSize() const = 0;
+    // The share of the device pixels a side the last frame's 3D scene was drawn at.
+    virtual float sceneScale() const { return 1; }
+    // Lets go of every GL object and makes them all again, as after a lost context.
+    virtual bool recreateGraphics(std::string& error) { return true; }
     // Full screen on the window's monitor (the primary one), or back to the window it was.
     // A front end without windows to resize keeps the defaults.
     virtual void setFullScreen(bool on) {}

@@ -88,13 +88,13 @@ void Renderer::flush(const float matrix[16], Blend blend) {
     if (batch_.empty()) return;
     gl::UseProgram(batchProgram_);
     gl::UniformMatrix4fv(uMatrix_, 1, GL_FALSE, matrix);
-    if (blend == Blend::Additive) gl::BlendFunc(GL_SRC_ALPHA, GL_ONE);
+    if (blend == Blend::Additive) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     gl::BindVertexArray(batchVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
     gl::BufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch_.size() * sizeof(BatchVertex)), batch_.data(), GL_STREAM_DRAW);
     gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
     gl::BindVertexArray(0);
-    if (blend == Blend::Additive) gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (blend == Blend::Additive) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     batch_.clear();
 }
 

@@ -5,49 +5,105 @@
 #include <cstring>
 
 #include "platform/gl/GlFunctions.h"
+#include "platform/gl/GlProgram.h"
 
 // The frame the scene is drawn into, its resolve onto the window and its read-back.
 namespace swish {
 
-// The frame we draw into: multisampled colour and depth, resolved onto the window at the end.
-bool Renderer::ensureFrame(int width, int height) {
-    if (frameFbo_ && width == frameW_ && height == frameH_) return true;
+// The frame the scene is drawn into: colour and depth at the budget's size and samples,
+// resolved onto the window (or, smaller than it, into the scaled target) at the end.
+bool Renderer::ensureFrame(int width, int height, RenderBudget budget) {
+    const bool full = budget.scale >= 1;
+    const int sw = full ? width : std::max(1, int(std::lround(float(width) * budget.scale)));
+    const int sh = full ? height : std::max(1, int(std::lround(float(height) * budget.scale)));
+    const int want = std::min(budget.samples, maxSamples_) > 1 ? std::min(budget.samples, maxSamples_) : 0;
+    if (frameFbo_ && width == frameW_ && height == frameH_ && sw == sceneW_ && sh == sceneH_ && want == frameSamples_)
+        return true;
+    const bool scaled = sw != width || sh != height;
+    if (scaled && !ensureScaledTarget(sw, sh)) return false;
     if (!frameFbo_) {
         gl::GenFramebuffers(1, &frameFbo_);
         gl::GenRenderbuffers(1, &frameColor_);
         gl::GenRenderbuffers(1, &frameDepth_);
     }
-    for (int samples : {samples_, 0}) {
+    for (int samples : {want, 0}) {
         gl::BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
         colorIsTexture_ = false;
+        scaledIsFrame_ = samples == 0 && scaled;
+        if (scaledIsFrame_) {
+            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledTex_, 0);
+        } else {
 #ifndef __EMSCRIPTEN__
-        if (samples > 1 && resolveProgram_) {
-            gl::ActiveTexture(GL_TEXTURE0 + kFrameUnit);
-            gl::BindTexture(GL_TEXTURE_2D_MULTISAMPLE, frameColorTex_);
-            gl::TexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, width, height, GL_TRUE);
-            gl::ActiveTexture(GL_TEXTURE0);
-            gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, frameColorTex_, 0);
-            colorIsTexture_ = true;
-        }
+            if (samples == 2 && resolveProgram_ && !resolveTwoProgram_) resolveTwoProgram_ = linkResolve(2);
+            if (samples > 1 && (samples == 2 ? resolveTwoProgram_ : resolveProgram_)) {
+                gl::ActiveTexture(GL_TEXTURE0 + kFrameUnit);
+                gl::BindTexture(GL_TEXTURE_2D_MULTISAMPLE, frameColorTex_);
+                gl::TexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, samples, GL_RGBA8, sw, sh, GL_TRUE);
+                gl::ActiveTexture(GL_TEXTURE0);
+                gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D_MULTISAMPLE, frameColorTex_,
+                                         0);
+                colorIsTexture_ = true;
+            }
 #endif
-        if (!colorIsTexture_) {
-            gl::BindRenderbuffer(GL_RENDERBUFFER, frameColor_);
-            gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, width, height);
-            gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
+            if (!colorIsTexture_) {
+                gl::BindRenderbuffer(GL_RENDERBUFFER, frameColor_);
+                gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, sw, sh);
+                gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, frameColor_);
+            }
         }
         gl::BindRenderbuffer(GL_RENDERBUFFER, frameDepth_);
-        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, width, height);
+        gl::RenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, sw, sh);
         gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, frameDepth_);
         if (gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
             samples_ = samples;
+            frameSamples_ = want;
             frameW_ = width;
             frameH_ = height;
+            sceneW_ = sw;
+            sceneH_ = sh;
             haveFrame_ = false;
-            return !keepFrames_ || ensureKeptFrame(width, height);
+            gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+            return !keepFrames_ || (keptW_ == width && keptH_ == height) || ensureKeptFrame(width, height);
         }
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    frameSamples_ = -1;
     return false;
+}
+
+// The single-sampled target a smaller scene is resolved into, and what stretches it.
+bool Renderer::ensureScaledTarget(int width, int height) {
+    if (!upscaleProgram_) {
+        std::string error;
+        upscaleProgram_ = gl::linkProgram(shaders::kFullScreenVertex, shaders::kUpscaleFragment, error);
+        if (!upscaleProgram_) return false;
+        gl::UseProgram(upscaleProgram_);
+        gl::Uniform1i(gl::GetUniformLocation(upscaleProgram_, "uScene"), kScaledUnit);
+        uUpscaleSize_ = gl::GetUniformLocation(upscaleProgram_, "uSize");
+        gl::UseProgram(0);
+    }
+    if (!resolveVao_) gl::GenVertexArrays(1, &resolveVao_);
+    if (!scaledFbo_) {
+        gl::GenFramebuffers(1, &scaledFbo_);
+        gl::GenTextures(1, &scaledTex_);
+    }
+    if (width == scaledW_ && height == scaledH_) return true;
+    gl::ActiveTexture(GL_TEXTURE0 + kScaledUnit);
+    gl::BindTexture(GL_TEXTURE_2D, scaledTex_);
+    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl::ActiveTexture(GL_TEXTURE0);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
+    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledTex_, 0);
+    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!ok) return false;
+    scaledW_ = width;
+    scaledH_ = height;
+    return true;
 }
 
 // A single-sampled copy of the finished frame, UI included, for screenshots.
@@ -62,10 +118,31 @@ bool Renderer::ensureKeptFrame(int width, int height) {
     gl::FramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, resolveColor_);
     const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (ok) keptW_ = width, keptH_ = height;
     return ok;
 }
 
+// The scene onto `target`, the window's size: resolved there, or resolved into the scaled
+// target and stretched.
 void Renderer::resolveFrame(unsigned target, int width, int height) {
+    if (sceneW_ == width && sceneH_ == height) return resolveSamples(target, width, height);
+    if (!scaledIsFrame_) resolveSamples(scaledFbo_, sceneW_, sceneH_);
+    upscale(target, width, height);
+}
+
+void Renderer::upscale(unsigned target, int width, int height) {
+    gl::BindFramebuffer(GL_FRAMEBUFFER, target);
+    gl::Viewport(0, 0, width, height);
+    gl::Disable(GL_BLEND);
+    gl::UseProgram(upscaleProgram_);
+    gl::Uniform2f(uUpscaleSize_, 1.0f / float(width), 1.0f / float(height));
+    gl::BindVertexArray(resolveVao_);
+    gl::DrawArrays(GL_TRIANGLES, 0, 3);
+    gl::BindVertexArray(0);
+    gl::Enable(GL_BLEND);
+}
+
+void Renderer::resolveSamples(unsigned target, int width, int height) {
     if (!colorIsTexture_) {
         gl::BindFramebuffer(GL_READ_FRAMEBUFFER, frameFbo_);
         gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, target);
@@ -75,7 +152,7 @@ void Renderer::resolveFrame(unsigned target, int width, int height) {
     }
     gl::BindFramebuffer(GL_FRAMEBUFFER, target);
     gl::Disable(GL_BLEND);
-    gl::UseProgram(resolveProgram_);
+    gl::UseProgram(samples_ == 2 ? resolveTwoProgram_ : resolveProgram_);
     gl::BindVertexArray(resolveVao_);
     gl::DrawArrays(GL_TRIANGLES, 0, 3);
     gl::BindVertexArray(0);

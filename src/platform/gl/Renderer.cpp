@@ -22,26 +22,34 @@ constexpr int kWantSamples = 4;
 
 }  // namespace
 
-Renderer::~Renderer() {
-    if (!batchProgram_) return;  // never initialised: no GL calls without a context
+Renderer::~Renderer() { releaseResources(); }
+
+void Renderer::releaseResources() {
+    if (!batchProgram_) return;  // never made, or already let go: no GL calls without a context
     for (auto& levels : meshes_)
         for (auto& m : levels) {
             gl::DeleteVertexArrays(1, &m.vao);
             gl::DeleteBuffers(1, &m.vbo);
             gl::DeleteBuffers(1, &m.ibo);
+            m = {};
         }
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
-    for (auto& f : faces_) gl::DeleteTextures(1, &f.texture);
-    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_}) gl::DeleteTextures(1, t);
+    for (auto& f : faces_) gl::DeleteTextures(1, &f.texture), f.texture = 0;
+    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_, &scaledTex_})
+        gl::DeleteTextures(1, t), *t = 0;
     gl::DeleteVertexArrays(1, &resolveVao_);
-    gl::DeleteProgram(resolveProgram_);
-    for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb);
-    for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_}) gl::DeleteFramebuffers(1, fb);
-    for (const MeshProgram& p : shadings_) gl::DeleteProgram(p.id);
-    gl::DeleteProgram(shadowProgram_);
-    gl::DeleteProgram(ballShadowProgram_);
-    gl::DeleteProgram(batchProgram_);
+    for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb), *rb = 0;
+    for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_, &scaledFbo_}) gl::DeleteFramebuffers(1, fb), *fb = 0;
+    for (MeshProgram& p : shadings_) gl::DeleteProgram(p.id), p = {};
+    for (unsigned* p : {&shadowProgram_, &ballShadowProgram_, &resolveProgram_, &resolveTwoProgram_, &upscaleProgram_, &batchProgram_})
+        gl::DeleteProgram(*p), *p = 0;
+    batchVao_ = batchVbo_ = resolveVao_ = 0;
+    boundTexture_ = 0;
+    frameW_ = frameH_ = sceneW_ = sceneH_ = scaledW_ = scaledH_ = keptW_ = keptH_ = 0;
+    frameSamples_ = -1;
+    colorIsTexture_ = scaledIsFrame_ = haveFrame_ = false;
+    shadowKey_.clear();  // the map is drawn again into the new texture
 }
 
 Renderer::Prepared Renderer::prepare() {
@@ -62,11 +70,30 @@ Renderer::Prepared Renderer::prepare() {
 
 bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, Prepared* prepared) {
     keepFrames_ = keepFrames;
-    if (!initMeshPrograms(error) || !initPrograms(error)) return false;
+    Prepared ready = prepared ? std::move(*prepared) : prepare();
+    woodData_ = std::move(ready.wood);
+    grainData_ = std::move(ready.grain);
+    glowData_ = std::move(ready.glow);
+    for (size_t i = 0; i < faces_.size(); ++i) faces_[i].font = std::move(ready.fonts[i]);
+    if (!faces_[2].font.loaded()) warning = ready.missing + "; labels will not be drawn";
+    else if (!ready.missing.empty()) warning = ready.missing + "; labels use DejaVu Sans instead";
+    return createResources(error);
+}
+
+bool Renderer::createResources(std::string& error) {
+    if (batchProgram_) return true;
+    if (!initMeshPrograms(error) || !initPrograms(error)) {
+        // What was made is let go, so a later try starts clean.
+        for (MeshProgram& p : shadings_) gl::DeleteProgram(p.id), p = {};
+        return false;
+    }
     initMeshes();
     initBatch();
-    initTextures(prepared ? std::move(*prepared) : prepare(), warning);
-    if (!initShadowMap(error)) return false;
+    uploadTextures();
+    if (!initShadowMap(error)) {
+        releaseResources();
+        return false;
+    }
     initResolve();
     return true;
 }
@@ -179,21 +206,18 @@ void Renderer::initBatch() {
     gl::BindVertexArray(0);
 }
 
-// The generated textures and the fonts' atlases; a missing face is a warning.
-void Renderer::initTextures(Prepared ready, std::string& warning) {
-    woodTex_ = gl::uploadTexture(ready.wood, true);
-    grainTex_ = gl::uploadTexture(ready.grain, true);
-    glowTex_ = gl::uploadTexture(ready.glow, false);
-    for (size_t i = 0; i < faces_.size(); ++i) {
-        faces_[i].font = std::move(ready.fonts[i]);
-        const Font& f = faces_[i].font;
+// The generated textures and the fonts' atlases.
+void Renderer::uploadTextures() {
+    woodTex_ = gl::uploadTexture(woodData_, true);
+    grainTex_ = gl::uploadTexture(grainData_, true);
+    glowTex_ = gl::uploadTexture(glowData_, false);
+    for (Face& face : faces_) {
+        const Font& f = face.font;
         if (!f.loaded()) continue;
         TextureData t{f.atlasWidth(), f.atlasHeight(), 1, {}};
         t.pixels = f.atlas();
-        faces_[i].texture = gl::uploadTexture({t}, false);
+        face.texture = gl::uploadTexture({t}, false);
     }
-    if (!faces_[2].font.loaded()) warning = ready.missing + "; labels will not be drawn";
-    else if (!ready.missing.empty()) warning = ready.missing + "; labels use DejaVu Sans instead";
 }
 
 // The shadow map: depth compared in the sampler, so one fetch filters four texels. Made on
@@ -226,21 +250,31 @@ bool Renderer::initShadowMap(std::string& error) {
     return true;
 }
 
+#ifndef __EMSCRIPTEN__
+unsigned Renderer::linkResolve(int samples) {
+    std::string unused;
+    const unsigned p = gl::linkProgram(shaders::kResolveVertex, shaders::kResolveFragment, unused,
+                                       "#define SAMPLES " + std::to_string(samples) + "\n");
+    if (p) {
+        gl::UseProgram(p);
+        gl::Uniform1i(gl::GetUniformLocation(p, "uFrame"), kFrameUnit);
+        gl::UseProgram(0);
+    }
+    return p;
+}
+#endif
+
 // Desktop: the multisampled frame averaged by a shader of ours rather than blitted.
 void Renderer::initResolve() {
     GLint maxSamples = 0;
     gl::GetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    samples_ = std::min(kWantSamples, int(maxSamples));
+    maxSamples_ = std::min(kWantSamples, int(maxSamples));
+    samples_ = maxSamples_;
 #ifndef __EMSCRIPTEN__
     if (samples_ > 1) {
         // Without it the frame is blitted, as on the web: slower to start, the same picture.
-        std::string unused;
-        resolveProgram_ = gl::linkProgram(shaders::kResolveVertex, shaders::kResolveFragment, unused,
-                                          "#define SAMPLES " + std::to_string(samples_) + "\n");
+        resolveProgram_ = linkResolve(samples_);
         if (resolveProgram_) {
-            gl::UseProgram(resolveProgram_);
-            gl::Uniform1i(gl::GetUniformLocation(resolveProgram_, "uFrame"), kFrameUnit);
-            gl::UseProgram(0);
             gl::GenVertexArrays(1, &resolveVao_);
             gl::GenTextures(1, &frameColorTex_);
         }
@@ -249,7 +283,10 @@ void Renderer::initResolve() {
 }
 
 void Renderer::draw(Engine& e, int width, int height, Color cover) {
-    if (!ensureFrame(width, height)) return;
+    if (!batchProgram_) return;  // released: the context is gone
+    const RenderBudget budget = resolution_.budget();
+    if (!ensureFrame(width, height, budget)) return;
+    drawn_ = {float(sceneW_) / float(width), samples_ > 1 ? samples_ : 1};
     Camera* cam = Camera::main(e);
     DrawView seen{};
     if (cam) seen = {cam->object().position(), cam->object().right(), cam->object().up()};
@@ -261,13 +298,15 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
     if (cam) drawShadowMap(e);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    gl::Viewport(0, 0, width, height);
+    gl::Viewport(0, 0, sceneW_, sceneH_);
     const Color bg = cam ? cam->background : Color::black();
     gl::ClearColor(bg.r, bg.g, bg.b, 1);
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_BLEND);
-    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Every layer blends its colour only: alpha stays the cleared 1, so the web page's
+    // premultiplied canvas reads as opaque.
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
 
     if (cam) {
         float view[16], proj[16];
@@ -279,7 +318,7 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
         const Mat4 viewProj = p * v;
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LEQUAL);
-        drawMeshes(e, *cam, viewProj, p, width, height);
+        drawMeshes(e, *cam, viewProj, p, sceneW_, sceneH_);
         gl::DepthMask(GL_FALSE);  // net and effects blend over the meshes without hiding each other
         drawBallShadows(viewProj);
         drawStrands(*cam, viewProj);

@@ -1,15 +1,17 @@
 #pragma once
 // Draws one frame of an engine's running scene into the current GL context: a shadow map from
-// the key light, the lit meshes with their looks into a 4x multisampled frame, the game's
+// the key light, the lit meshes with their looks into a multisampled frame, the game's
 // strands and glows (Drawing), the effects (sprites, particle bursts), resolves that onto the
 // window, then draws the swipe trail, every canvas's UI in hierarchy order and the fade cover
-// over it. Reads the engine's model; never changes it. A renderer keeping its frames also
+// over it. The 3D frame's size and samples follow a budget (ResolutionController): smaller
+// than the window, it is resolved into a texture and stretched over it; the flat layers are
+// always drawn at the window's full size. Reads the engine's model; never changes it. A renderer keeping its frames also
 // finishes each one off-screen, so a screenshot reads it back only when asked.
 //
 // The passes, a file each: Renderer.cpp (start-up, the frame's order), ShadowPass.cpp (the key
 // light's map, sphere shadows on the floor), ScenePass.cpp (lit meshes), EffectsPass.cpp
 // (strands, sprites, particles, glows), FramePass.cpp (the multisampled frame, its resolve,
-// read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
+// the scaled target, read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
 // all fill).
 #include <array>
 #include <cstdint>
@@ -24,6 +26,7 @@
 #include "platform/ui/RectTransform.h"
 #include "platform/gl/Font.h"
 #include "platform/gl/Meshes.h"
+#include "platform/gl/ResolutionController.h"
 #include "platform/gl/Shaders.h"
 #include "platform/render/Drawing.h"
 #include "platform/gl/Textures.h"
@@ -59,8 +62,19 @@ public:
     // otherwise the frame goes straight onto the window and is never read back. `prepared`:
     // prepare()'s result, taken over; made here when null.
     bool init(std::string& error, std::string& warning, bool keepFrames = false, Prepared* prepared = nullptr);
-    // Draws into the renderer's own frame and resolves it onto the bound window framebuffer.
+    // Every GL object the renderer holds, made again from what it keeps on the CPU side (after
+    // a lost context), and let go (before it, or when the context is about to go). draw() is a
+    // no-op while they are released.
+    bool createResources(std::string& error);
+    void releaseResources();
+    bool hasResources() const { return batchProgram_ != 0; }
+    // Draws into the renderer's own frame and resolves it onto the bound window framebuffer:
+    // the 3D scene at the budget's scale and samples, the flat layers at full size.
     void draw(Engine& engine, int width, int height, Color cover);
+    // The scene's pixel budget: fed each frame's time by the front end, read by draw().
+    ResolutionController& resolution() { return resolution_; }
+    // What the last frame was drawn at (samples 1: none).
+    RenderBudget drawnBudget() const { return drawn_; }
     // The last drawn frame as RGB rows top-down; false before the first frame or when frames
     // are not kept.
     bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
@@ -87,7 +101,7 @@ private:
     static constexpr int kShadowSize = 1024;  // texels across the key light's shadow map
     // Every sampler on its own unit, for good: WebGL rejects a draw while a program's shadow
     // sampler still points at a unit holding a colour texture.
-    static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6;
+    static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6, kScaledUnit = 7;
     struct DrawItem {
         const MeshRenderer* mr;
         float depth;
@@ -106,11 +120,12 @@ private:
     bool initPrograms(std::string& error);
     void initMeshes();
     void initBatch();
-    void initTextures(Prepared ready, std::string& warning);
+    void uploadTextures();
     bool initShadowMap(std::string& error);
     void initResolve();
 
-    bool ensureFrame(int width, int height);
+    bool ensureFrame(int width, int height, RenderBudget budget);
+    bool ensureScaledTarget(int width, int height);
     bool ensureKeptFrame(int width, int height);
     void gatherSpheres(Engine& e);
     void drawShadowMap(Engine& e);
@@ -119,6 +134,8 @@ private:
     void drawStrands(const Camera& cam, const Mat4& viewProj);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
     void resolveFrame(unsigned target, int width, int height);
+    void resolveSamples(unsigned target, int width, int height);
+    void upscale(unsigned target, int width, int height);
     void drawSwipe(Engine& e, int width, int height);
     void drawUi(Engine& e, int width, int height);
     void drawWidgets(SceneObject& o);
@@ -150,11 +167,22 @@ private:
     unsigned frameFbo_ = 0, frameColor_ = 0, frameDepth_ = 0, resolveFbo_ = 0, resolveColor_ = 0;
     // Desktop: the multisampled colour as a texture, averaged by resolveProgram_ (0: blitted).
     unsigned frameColorTex_ = 0, resolveProgram_ = 0, resolveVao_ = 0;
+    unsigned resolveTwoProgram_ = 0;  // the same for 2 samples, made when first needed
+    static unsigned linkResolve(int samples);
     bool colorIsTexture_ = false;
+    // A scene drawn smaller than the window: resolved into scaledTex_, stretched over the window
+    // by upscaleProgram_ (made when first needed).
+    unsigned scaledFbo_ = 0, scaledTex_ = 0, upscaleProgram_ = 0;
+    int uUpscaleSize_ = -1;
+    bool scaledIsFrame_ = false;  // no samples: the scene is drawn straight into scaledTex_
     unsigned shadowFbo_ = 0, shadowTex_ = 0;
     unsigned boundTexture_ = 0;
-    int frameW_ = 0, frameH_ = 0, samples_ = 0;
+    int frameW_ = 0, frameH_ = 0, sceneW_ = 0, sceneH_ = 0, scaledW_ = 0, scaledH_ = 0, keptW_ = 0, keptH_ = 0;
+    int samples_ = 0, maxSamples_ = 0, frameSamples_ = -1;
     bool haveFrame_ = false, keepFrames_ = false;
+    ResolutionController resolution_;
+    RenderBudget drawn_{1, 4};
+    std::vector<TextureData> woodData_, grainData_, glowData_;  // kept to upload again
     struct MeshProgram {
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,

@@ -364,16 +364,20 @@ void main() {
 }
 )";
 
-#ifndef __EMSCRIPTEN__
-// The multisampled frame averaged onto the window by a full-screen triangle. A software
-// rasteriser compiles the shader it resolves a blit with on the first frame, which costs a
-// start-up about a tenth of a second; this one comes from its shader cache like ours.
-inline constexpr const char* kResolveVertex = R"(
+// A full-screen triangle, for the passes that cover the window.
+inline constexpr const char* kFullScreenVertex = R"(
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }
 )";
+
+#ifndef __EMSCRIPTEN__
+// The multisampled frame averaged onto the window by a full-screen triangle. A software
+// rasteriser compiles the shader it resolves a blit with on the first frame, which costs a
+// start-up about a tenth of a second; this one comes from its shader cache like ours. One
+// program per sample count: a fixed count unrolls, which a software rasteriser runs faster.
+inline constexpr const char* kResolveVertex = kFullScreenVertex;
 
 inline constexpr const char* kResolveFragment = R"(
 uniform sampler2DMS uFrame;
@@ -386,5 +390,13 @@ void main() {
 }
 )";
 #endif
+
+// A scene drawn smaller than the window, stretched over it with bilinear filtering.
+inline constexpr const char* kUpscaleFragment = R"(
+uniform sampler2D uScene;
+uniform vec2 uSize;  // 1 / the window's width and height
+out vec4 fragColor;
+void main() { fragColor = texture(uScene, gl_FragCoord.xy * uSize); }
+)";
 
 }  // namespace swish::shaders

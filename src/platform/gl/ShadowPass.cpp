@@ -82,7 +82,7 @@ void Renderer::drawBallShadows(const Mat4& viewProj) {
     gl::UseProgram(ballShadowProgram_);
     gl::UniformMatrix4fv(uBallShadowMatrix_, 1, GL_FALSE, viewProj.m);
     gl::Uniform3fv(uBallShadowLight_, 1, &l.x);
-    gl::BlendFunc(GL_DST_COLOR, GL_ZERO);
+    gl::BlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_ZERO, GL_ONE);
     // Lifted towards the viewer so the floor under it passes the depth test.
     gl::Enable(GL_POLYGON_OFFSET_FILL);
     gl::PolygonOffset(-1.0f, -4.0f);
@@ -92,7 +92,7 @@ void Renderer::drawBallShadows(const Mat4& viewProj) {
     gl::DrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size()));
     gl::BindVertexArray(0);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
-    gl::BlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     batch_.clear();
 }
 

@@ -59,7 +59,7 @@ public:
         if (context_) emscripten_webgl_destroy_context(context_);
     }
 
-    bool init(std::string& error) {
+    bool init(std::string& error, float renderScale) {
         EmscriptenWebGLContextAttributes attrs;
         emscripten_webgl_init_context_attributes(&attrs);
         attrs.majorVersion = 2;
@@ -67,9 +67,12 @@ public:
         // Multisampling is the renderer's: it resolves its frame into this buffer, which WebGL allows
         // only into a single-sampled buffer of the same (RGBA) format.
         attrs.alpha = EM_TRUE;
-        attrs.depth = EM_TRUE;
+        attrs.depth = EM_FALSE;  // the renderer's frame has its own; the page's would be cleared for nothing
         attrs.antialias = EM_FALSE;
-        attrs.premultipliedAlpha = EM_FALSE;
+        // Premultiplied: an unpremultiplied canvas costs the compositor a conversion of every
+        // pixel each frame (on a CPU renderer at pixel ratio 2.6, more than the whole game).
+        // The renderer keeps its alpha at 1, so the two read the same.
+        attrs.premultipliedAlpha = EM_TRUE;
         attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
@@ -83,7 +86,9 @@ public:
         std::string warning;
         if (!renderer_->init(error, warning)) return false;
         if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
+        renderer_->resolution() = ResolutionController(renderScale);
         listen();
+        listenForContext();
         return true;
     }
 
@@ -109,11 +114,29 @@ public:
     }
 
     void draw(Engine& engine) override {
-        if (width_ <= 0 || height_ <= 0) return;
+        if (width_ <= 0 || height_ <= 0 || lost_) return;
         renderer_->draw(engine, width_, height_, engine.ui().fadeCover());
     }
 
-    void present() override {}  // the browser shows the frame when the callback returns
+    // The browser shows the frame when the callback returns; its pace is the display's.
+    void present() override {
+        const double now = emscripten_get_now() / 1000.0;
+        if (lastPresent_ >= 0 && !lost_) renderer_->resolution().frame(now - lastPresent_);
+        lastPresent_ = now;
+        // For the page's benchmarks: what the scene was last drawn at.
+        if (const float s = sceneScale(); s != shownScale_) {
+            shownScale_ = s;
+            EM_ASM({ Module['swishSceneScale'] = $0; }, s);
+        }
+    }
+
+    float sceneScale() const override { return renderer_->drawnBudget().scale; }
+
+    bool recreateGraphics(std::string& error) override {
+        emscripten_webgl_make_context_current(context_);
+        renderer_->releaseResources();
+        return renderer_->createResources(error);
+    }
 
     bool saveScreenshot(const std::string&, std::string& error) override {
         error = "a browser's WebGL gives no read-back of the frame; take the page's screenshot instead";
@@ -199,6 +222,33 @@ private:
             });
     }
 
+    // A lost context (the browser reclaiming the GPU, a driver reset) pauses the game as a
+    // hidden page does and stops the drawing; restored, every GL object is made again and the
+    // game goes on where it was.
+    void listenForContext() {
+        emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE,
+                                                 [](int, const void*, void* self) -> EM_BOOL {
+                                                     auto* me = static_cast<WebWindow*>(self);
+                                                     me->lost_ = true;
+                                                     me->renderer_->releaseResources();
+                                                     me->visibility_.push_back(true);
+                                                     return EM_TRUE;  // prevented: the browser may restore it
+                                                 });
+        emscripten_set_webglcontextrestored_callback(
+            kCanvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
+                auto* me = static_cast<WebWindow*>(self);
+                std::string error;
+                if (!me->recreateGraphics(error)) {
+                    std::fprintf(stderr, "swish: the restored WebGL context is unusable: %s\n", error.c_str());
+                    return EM_TRUE;
+                }
+                me->lost_ = false;
+                me->lastPresent_ = -1;
+                me->visibility_.push_back(false);
+                return EM_TRUE;
+            });
+    }
+
     // Window-wide mouse events carry page coordinates; the canvas fills the page from its corner.
     double canvasX(const EmscriptenMouseEvent& e) const { return double(e.clientX) - canvasLeft(); }
     double canvasY(const EmscriptenMouseEvent& e) const { return double(e.clientY) - canvasTop(); }
@@ -211,15 +261,17 @@ private:
     std::vector<Key> keys_;
     std::vector<bool> visibility_;
     int width_ = 0, height_ = 0;
-    double lastPoll_ = -1;
+    double lastPoll_ = -1, lastPresent_ = -1;
     bool deviceGiven_ = false;
+    bool lost_ = false;
+    float shownScale_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<Window> Window::open(const WindowConfig&, std::string& error) {
+std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
     auto w = std::make_unique<WebWindow>();
-    if (!w->init(error)) return nullptr;
+    if (!w->init(error, cfg.renderScale)) return nullptr;
     return w;
 }
 

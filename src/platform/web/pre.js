@@ -49,6 +49,7 @@ if (swishInBrowser) {
     seconds: function (v) { return /^\d+(\.\d+)?$/.test(v) ? ['--seconds', v] : null; },
     frames: function (v) { return /^\d+$/.test(v) ? ['--frames', v] : null; },
     dt: function (v) { return /^\d+(\.\d+)?$/.test(v) ? ['--dt', v] : null; },
+    renderScale: function (v) { return /^(0\.\d+|1(\.0+)?)$/.test(v) ? ['--render-scale', v] : null; },
     scene: function (v) { return /^[A-Za-z][A-Za-z0-9_-]{0,31}$/.test(v) ? ['--scene', v] : null; },
   };
   var swishArgs = [];

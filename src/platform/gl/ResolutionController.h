@@ -1,0 +1,60 @@
+#pragma once
+// How many pixels the 3D scene can afford: a ladder of budgets from the full device resolution
+// with 4x multisampling down to half the device pixels a side with none, climbed frame by frame
+// from measured frame times against the display's refresh interval.
+//
+// Down is quick and may skip rungs (a frame that takes twice the refresh needs about half the
+// pixels); up is one rung at a time, only after the refresh has been held for a while, and a
+// climb that fails at once doubles the wait before the next one, so a budget at the edge does
+// not flicker. No GL: the renderer asks it what to draw at.
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace swish {
+
+struct RenderBudget {
+    float scale;  // of the device pixels, on each side
+    int samples;  // 4, 2 or 1 (no multisampling)
+    bool operator==(const RenderBudget&) const = default;
+};
+
+class ResolutionController {
+public:
+    static constexpr std::array<RenderBudget, 8> kLadder{{
+        {1.0f, 4}, {1.0f, 2}, {0.875f, 2}, {0.75f, 2}, {0.75f, 1}, {0.625f, 1}, {0.5625f, 1}, {0.5f, 1}}};
+    static constexpr size_t kWindow = 9;          // frames whose median is the measure
+    static constexpr float kMissAbove = 1.2f;     // median over this many refreshes: step down
+    static constexpr float kHeldBelow = 1.08f;    // at most this many: the refresh is held
+    static constexpr float kAimAt = 0.85f;        // a step down aims under the refresh by this
+    static constexpr int kFirstClimbWait = 120;   // frames the refresh is held before a climb
+    static constexpr int kLongestClimbWait = 1920;
+
+    // `fixedScale` > 0: always that scale (clamped to 0.5..1) with 4x multisampling, for
+    // pictures that must come out the same every run.
+    explicit ResolutionController(float fixedScale = 0);
+
+    void setRefreshInterval(double seconds);
+    double refreshInterval() const { return refresh_; }
+    // One frame's time, present to present, in seconds. True when the budget changed.
+    bool frame(double seconds);
+
+    RenderBudget budget() const { return fixed_ > 0 ? RenderBudget{fixed_, 4} : kLadder[rung_]; }
+    bool adaptive() const { return fixed_ <= 0; }
+    size_t rung() const { return rung_; }
+    int climbWait() const { return climbWait_; }
+
+private:
+    void moveTo(size_t rung);
+    static float cost(const RenderBudget& b);
+
+    float fixed_ = 0;
+    double refresh_ = 1.0 / 60;
+    size_t rung_ = 0;
+    std::vector<double> recent_;  // frame times since the last change, the last kWindow of them
+    int held_ = 0;                // frames in a row the refresh was held
+    int climbWait_ = kFirstClimbWait;
+    int sinceClimb_ = -1;         // frames since the last climb (-1: none pending)
+};
+
+}  // namespace swish

@@ -1,0 +1,107 @@
+// The scene's pixel budget from frame times: no window, only the decisions.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/gl/ResolutionController.h"
+
+namespace swish {
+namespace {
+
+constexpr double kRefresh = 1.0 / 60;
+
+struct Run {
+    double ms;
+    int frames;
+};
+
+struct Case {
+    const char* name;
+    std::vector<Run> runs;
+    RenderBudget want;
+};
+
+size_t feed(ResolutionController& c, const std::vector<Run>& runs) {
+    size_t changes = 0;
+    for (const Run& r : runs)
+        for (int i = 0; i < r.frames; ++i) changes += c.frame(r.ms / 1000) ? 1 : 0;
+    return changes;
+}
+
+class Decisions : public ::testing::TestWithParam<Case> {};
+
+TEST_P(Decisions, EndAtTheBudget) {
+    ResolutionController c;
+    c.setRefreshInterval(kRefresh);
+    feed(c, GetParam().runs);
+    EXPECT_EQ(c.budget().scale, GetParam().want.scale);
+    EXPECT_EQ(c.budget().samples, GetParam().want.samples);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameTimes, Decisions,
+    ::testing::Values(
+        Case{"HoldingTheRefreshKeepsEverything", {{16.7, 600}}, {1.0f, 4}},
+        Case{"AFewHitchesAreNotAMiss", {{16.7, 20}, {120, 3}, {16.7, 20}, {250, 4}, {16.7, 20}}, {1.0f, 4}},
+        Case{"JustOverTheMarginStepsToWhatFits", {{21, 9}}, {0.875f, 2}},
+        Case{"TwiceTheRefreshSkipsToUnderHalfTheCost", {{33.4, 9}}, {0.75f, 1}},
+        Case{"FarTooSlowStopsAtHalfASide", {{400, 200}}, {0.5f, 1}},
+        Case{"HeldJustShortOfTheWaitStays", {{400, 9}, {16.7, 8 + 119}}, {0.5f, 1}},
+        Case{"HeldForTheWaitClimbsOneRung", {{400, 9}, {16.7, 8 + 120}}, {0.5625f, 1}},
+        Case{"NoVsyncAndFastClimbsToTheTop", {{400, 200}, {5, 2000}}, {1.0f, 4}},
+        Case{"ASlowPatchAfterAClimbGoesBackDown", {{33.4, 9}, {16.7, 128}, {33.4, 9}}, {0.5f, 1}}),
+    [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// A climb that misses at once makes the next one wait twice as long, up to a cap; a climb
+// that holds brings the wait back.
+TEST(ResolutionController, AFailedClimbDoublesTheWaitAndAHeldOneResetsIt) {
+    ResolutionController c;
+    c.setRefreshInterval(kRefresh);
+    const int window = int(ResolutionController::kWindow);
+    feed(c, {{400, window}});  // to the bottom rung
+    int wait = ResolutionController::kFirstClimbWait;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        ASSERT_EQ(c.climbWait(), wait);
+        const size_t from = c.rung();
+        feed(c, {{16.7, window - 2 + wait}});
+        ASSERT_EQ(c.rung(), from) << "no climb one frame short of " << wait << " held frames";
+        feed(c, {{16.7, 1}});
+        ASSERT_EQ(c.rung(), from - 1) << "climbed after " << wait << " held frames";
+        feed(c, {{400, window}});
+        ASSERT_EQ(c.rung(), ResolutionController::kLadder.size() - 1) << "and missed at once";
+        wait = std::min(2 * wait, ResolutionController::kLongestClimbWait);
+    }
+    EXPECT_EQ(c.climbWait(), ResolutionController::kLongestClimbWait);
+    feed(c, {{16.7, window - 1 + wait}, {16.7, ResolutionController::kLongestClimbWait}});
+    EXPECT_LT(c.rung(), ResolutionController::kLadder.size() - 1);
+    EXPECT_EQ(c.climbWait(), ResolutionController::kFirstClimbWait);
+}
+
+// Tests and screenshots pin the scale: nothing moves it, and it stays in range.
+TEST(ResolutionController, AFixedScaleNeverChangesAndIsClamped) {
+    struct Pin {
+        float given, kept;
+    };
+    for (const Pin p : {Pin{1, 1}, Pin{0.7f, 0.7f}, Pin{0.2f, 0.5f}, Pin{3, 1}}) {
+        ResolutionController c(p.given);
+        EXPECT_FALSE(c.adaptive());
+        EXPECT_EQ(feed(c, {{400, 300}, {1, 3000}}), 0u);
+        EXPECT_EQ(c.budget(), (RenderBudget{p.kept, 4})) << p.given;
+    }
+}
+
+TEST(ResolutionController, TheLadderRunsFromFullToHalfASideAndNeverGrows) {
+    const auto& l = ResolutionController::kLadder;
+    EXPECT_EQ(l.front(), (RenderBudget{1.0f, 4}));
+    EXPECT_EQ(l.back(), (RenderBudget{0.5f, 1}));
+    for (size_t i = 1; i < l.size(); ++i) {
+        EXPECT_LE(l[i].scale, l[i - 1].scale);
+        EXPECT_LE(l[i].samples, l[i - 1].samples);
+        EXPECT_FALSE(l[i] == l[i - 1]);
+    }
+}
+
+}  // namespace
+}  // namespace swish
