@@ -477,11 +477,13 @@ def game_scene():
     # distance over half a (slowed) second from where the player stood, and however the ball
     # spins off the rim it turns no more than 20 degrees round, at a bounded speed, and stays
     # short of the backboard. It comes to rest 2.4 s after the release, before the level-up at
-    # 2.5 s, so the level-up panel and the next level start from a still view.
+    # 2.5 s, so the level-up panel and the next level start from a still view. The camera rides
+    # EYE above this object, so the view is aimed for it to look at the ball: aimed from here it
+    # would tilt up past the ball into the roof lights, leaving the ball low in the picture.
     shooter = obj("Shooter", {"CamFollow": {"distance": 7, "height": 1.5, "heightDamping": 2, "rotationDamping": 3,
                                             "blendTime": 0.5, "maxSwing": 20, "maxTurnSpeed": 90,
                                             "stayBefore": "Backboard", "stayBeforeMargin": 2,
-                                            "restAfter": 1.6, "restTime": 0.8}},
+                                            "restAfter": 1.6, "restTime": 0.8, "eye": "ShooterCam"}},
                   position=start, rotation=(looking_up(start, centre), facing(start, centre), 0),
                   children=[shooter_cam])
 

@@ -36,6 +36,7 @@ void CamFollow::reflect(TypeBuilder<CamFollow>& b) {
     b.field("stayBeforeMargin", &CamFollow::stayBeforeMargin);
     b.field("restAfter", &CamFollow::restAfter);
     b.field("restTime", &CamFollow::restTime);
+    b.field("eye", &CamFollow::eye);
 }
 
 void CamFollow::lateUpdate() {
@@ -89,22 +90,38 @@ void CamFollow::lateUpdate() {
     const Vec3 from = self.position();
     pos = from + (pos - from) * k;
     self.setPosition(pos);
-    turnTowards(t->position(), dt, k);
+    if (maxTurnSpeed <= 0 && k >= 1 && !eye.get()) self.lookAt(t->position());
+    else turnTowards(aimAt(t->position()), dt, k);
     // Drawn as far behind the steps as the ball is, so the ball holds still in view; a camera
     // coming to rest no longer keeps up with it. Marked once the pose is final.
     self.drawWith(k >= 1 ? t : nullptr);
 }
 
-void CamFollow::turnTowards(Vec3 target, float dt, float k) {
+Vec3 CamFollow::aimAt(Vec3 point) const {
+    const SceneObject& self = object();
+    const Vec3 gap = point - self.position();
+    if (gap.lengthSquared() < 1e-12f) return {};
+    const SceneObject* e = eye.get();
+    if (!e) return gap.normalized();
+    const float across = std::hypot(gap.x, gap.z), reach = gap.length();
+    // The eye rides on this object's up, which tilts with the view (no roll): the line of
+    // sight from it passes the point when the tilt is the point's elevation less asin(lift / reach).
+    const float lift = dot(e->position() - self.position(), self.up());
+    // Nearer than the eye is off, no tilt does it: then the object itself looks at the point.
+    if (std::fabs(lift) >= reach) return gap.normalized();
+    const float limit = 89 * mathf::kDeg2Rad;
+    const float tilt = mathf::clamp(std::atan2(gap.y, across) - std::asin(lift / reach), -limit, limit);
+    Vec3 flat = across > 1e-6f ? Vec3{gap.x / across, 0, gap.z / across} : Vec3{self.forward().x, 0, self.forward().z};
+    if (flat.lengthSquared() < 1e-12f) return gap / reach;
+    flat = flat.normalized();
+    return flat * std::cos(tilt) + Vec3::up() * std::sin(tilt);
+}
+
+void CamFollow::turnTowards(Vec3 want, float dt, float k) {
     SceneObject& self = object();
-    if (maxTurnSpeed <= 0 && k >= 1) {
-        self.lookAt(target);
-        return;
-    }
-    // Towards the target at a bounded speed, tilting and turning, never rolling.
-    const Vec3 to = target - self.position();
-    if (to.lengthSquared() < 1e-12f) return;
-    const Vec3 now = self.forward(), want = to.normalized();
+    if (want.lengthSquared() < 1e-12f) return;
+    // Towards the direction at a bounded speed, tilting and turning, never rolling.
+    const Vec3 now = self.forward();
     const Vec3 axis = cross(now, want);
     const float gapDeg = std::atan2(axis.length(), dot(now, want)) * mathf::kRad2Deg;
     const float turn = std::fmin(gapDeg, maxTurnSpeed > 0 ? maxTurnSpeed * dt : gapDeg) * k;

@@ -6,7 +6,9 @@
 // from where the object stood, the heading stays near the one it had, the view turns at a bounded
 // speed, and the object stays on this side of a wall (the backboard), however the target bounces;
 // and a while after the hand-over the object slows to rest, so what comes next starts from a
-// still view.
+// still view. With an eye (a child standing above this object, which carries the camera) the
+// view is aimed so that the eye, not this object, looks at the target: tilted that much less,
+// the target sits in the middle of the picture rather than low in it.
 #include <cstdint>
 
 #include "platform/core/Reflect.h"
@@ -34,10 +36,13 @@ public:
     float stayBeforeMargin = 0;
     float restAfter = 0;  // scaled seconds after the hand-over at which it starts to slow (0: never)
     float restTime = 0;   // scaled seconds from then until it stands still
+    Ref<SceneObject> eye;  // the child that looks at the target (empty: this object)
 
 private:
-    // Turns the view towards the target: at once, or at most maxTurnSpeed, taking the share k.
-    void turnTowards(Vec3 target, float dt, float k);
+    // The direction this object faces for the eye to look at the point.
+    Vec3 aimAt(Vec3 point) const;
+    // Turns the view towards the direction: at once, or at most maxTurnSpeed, taking the share k.
+    void turnTowards(Vec3 want, float dt, float k);
     int32_t followedId_ = 0;  // the target of the last step, to notice a hand-over
     float startHeading_ = 0, heading_ = 0, startDistance_ = 0, followed_ = 0;
 };

@@ -2,7 +2,9 @@
 // several bonus shots per seed, scored and missed: from the release to the level-up the view
 // moves and turns a little each frame (no cut back to the follow distance, no swing round the
 // ring), stays on the player's side of the backboard and is at rest when the level-up comes;
-// the next level starts from that view and turns to the centre without a jump.
+// the next level starts from that view and turns to the centre without a jump. And what the
+// player sees: the fire ball in the middle of the picture with the floor below it, and the ring
+// in the picture as the ball comes down on it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "app/Autoplay.h"
 #include "game/Sounds.h"
 #include "match/GameMgr.h"
+#include "platform/camera/Camera.h"
 #include "platform/math/Mathf.h"
 #include "platform/scene/Scene.h"
 #include "platform/sceneio/SceneManager.h"
@@ -87,6 +90,61 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BonusCameraMotion, ::testing::Values(1, 2, 3, 4, 5, 6));
+
+constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};  // in the hoop's own coordinates
+
+class BonusFraming : public ::testing::TestWithParam<uint64_t> {};
+
+TEST_P(BonusFraming, BallInTheMiddleFloorBelowAndRingInViewAsItNears) {
+    EngineConfig cfg = TestEngine::quietConfig();
+    cfg.seed = GetParam();
+    TestEngine te(cfg);
+    addGameSounds(te->audio());
+    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
+    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
+    gm.targettime.assign(gm.targettime.size(), 2);
+    gm.targetscore.assign(gm.targetscore.size(), 0);
+    std::unique_ptr<FrameDriver> player = makeAutoplay(0.5f, cfg.seed);
+    const Camera& cam = *te->scene().find("ShooterCam")->getComponent<Camera>();
+    const SceneObject& hoop = *te->scene().find("Hoop");
+    const SceneObject& levelUp = *te->scene().find("LevelUpPanel");
+    const Vec2 screen = te->screenSize();
+    int followed = 0, nearing = 0, noFloor = 0, ringOut = 0;
+    float worstBand = 0, worstBandFrame = -1;  // the ball's height on the screen, 0 middle, 1 edge
+    for (int f = 0; f < 20 * 60 && !levelUp.activeSelf(); ++f) {
+        player->beforeFrame(*te);
+        te->step(1.0f / 60);
+        const SceneObject* ball = te->scene().find("FireBall (Clone)");
+        if (!ball || levelUp.activeSelf()) continue;
+        ++followed;
+        SCOPED_TRACE(testing::Message() << "frame " << f);
+        const Vec3 b = cam.worldToScreenPoint(ball->position());
+        ASSERT_GT(b.z, 0) << "the ball went behind the view";
+        ASSERT_GE(b.x, 0);
+        ASSERT_LE(b.x, screen.x);
+        const float band = std::fabs(2 * b.y / screen.y - 1);
+        // It leaves from the resting ball's place low in the picture; the view has a moment to find it.
+        if (followed > 6 && band > worstBand) worstBand = band, worstBandFrame = float(f);
+        // The floor shows along the bottom of the picture.
+        if (cam.screenPointToRay({screen.x / 2, 0}).direction.y >= 0) ++noFloor;
+        const Vec3 ring = hoop.transformPoint(kRingCentre);
+        const Vec3 gap = ring - ball->position();
+        if (std::hypot(gap.x, gap.z) < 3) {
+            ++nearing;
+            const Vec3 r = cam.worldToScreenPoint(ring);
+            if (!(r.z > 0 && r.x >= 0 && r.x <= screen.x && r.y >= 0 && r.y <= screen.y)) ++ringOut;
+        }
+    }
+    EXPECT_TRUE(levelUp.activeSelf());
+    EXPECT_GT(followed, 150);
+    EXPECT_GT(nearing, 10);
+    EXPECT_EQ(noFloor, 0) << "frames whose picture shows no floor";
+    EXPECT_EQ(ringOut, 0) << "frames with the ring out of the picture as the ball nears it";
+    EXPECT_LT(worstBand, 0.6f) << "the ball strayed from the middle of the picture at frame " << worstBandFrame;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, BonusFraming, ::testing::Values(1, 2, 3, 4, 5, 6));
 
 }  // namespace
 }  // namespace swish::test

@@ -106,6 +106,60 @@ TEST(CamFollow, DistanceHeightAndLook) {
     }
 }
 
+// With an eye above or below the object it is the eye whose line of sight meets the target,
+// at once or, with a bounded turn, once the turn has caught up; where the object stands is
+// unchanged. An eye farther off than the target leaves no such tilt and no bad number.
+TEST(CamFollow, TheEyeLooksAtTheTarget) {
+    struct Case {
+        float lift;
+        Vec3 target;
+        float distance, height, maxTurnSpeed;
+    };
+    const Case cases[] = {
+        {1.8f, {1, 2, 5}, 7, 1.5f, 0},     // the eye high above, looking down at the ball
+        {1.8f, {1, 6, 5}, 7, -3, 0},       // the ball far above the object
+        {1.8f, {0, 2, 0}, 2, 1, 0},        // near: the tilt differs most from a plain look
+        {-0.6f, {-2, 3, 4}, 5, 2, 0},      // an eye below the object
+        {1.8f, {1, 2, 5}, 7, 1.5f, 90},    // turned at a bounded speed
+        {0, {1, 2, 5}, 7, 1.5f, 0},        // an eye on the object itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "lift " << c.lift << ", distance " << c.distance);
+        Rig r;
+        SceneObject& eye = r.te->scene().create("Eye", r.follower);
+        eye.setLocalPosition({0, c.lift, 0});
+        r.target->setPosition(c.target);
+        r.target->setRotation(Quat::euler(0, 30, 0));
+        r.follower->setPosition(c.target - Quat::euler(0, 30, 0) * Vec3::forward() * c.distance +
+                                Vec3{0, c.height, 0});
+        r.follow->target = r.target;
+        r.follow->eye = &eye;
+        r.follow->distance = c.distance;
+        r.follow->height = c.height;
+        r.follow->maxTurnSpeed = c.maxTurnSpeed;
+        r.te.step(c.maxTurnSpeed > 0 ? 200 : 1, 0.02f);
+        const Vec3 t = r.target->position(), p = r.follower->position();
+        EXPECT_NEAR(std::hypot(t.x - p.x, t.z - p.z), c.distance, 1e-4f);
+        EXPECT_NEAR(p.y, t.y + c.height, 1e-4f);
+        const Vec3 sight = (t - eye.position()).normalized();
+        EXPECT_NEAR(dot(sight, eye.forward()), 1.0f, 1e-5f);
+        EXPECT_NEAR(r.follower->right().y, 0, 1e-5f) << "the view rolled";
+    }
+    // Nearer than the eye is high: no tilt puts the target in its line of sight; the object
+    // itself looks at it.
+    Rig r;
+    SceneObject& eye = r.te->scene().create("Eye", r.follower);
+    eye.setLocalPosition({0, 3, 0});
+    r.target->setPosition({0, 0, 1});
+    r.follower->setPosition({0, 0, 0});
+    r.follow->target = r.target;
+    r.follow->eye = &eye;
+    r.follow->distance = 1;
+    r.follow->height = 0;
+    r.te.step(1, 0.02f);
+    EXPECT_NEAR(dot(r.follower->forward(), (r.target->position() - r.follower->position()).normalized()), 1.0f, 1e-5f);
+}
+
 // The easing runs on scaled time: at time scale 0.5 a 0.25 s frame eases by half as much.
 TEST(CamFollow, EasesOnScaledTime) {
     Rig r;
