@@ -37,6 +37,8 @@ shot match 42 "30 down 640 160\n31 move 640 220\n33 move 650 420\n35 up 655 560\
 # The built-in player's first goal, a few frames after the ball went through.
 shot goal 131 "" --scene game --autoplay
 shot bonus 716 "" --scene game --autoplay "${short[@]}"
+# The level-up panel settled after that bonus shot, the clock above it in view.
+shot levelup 980 "" --scene game --autoplay "${short[@]}"
 shot options 80 "40 key escape\n" --scene game
 # A new player's first look: the hand on the resting ball; and the word after a quick flick.
 shot hint 98 "" --scene game
