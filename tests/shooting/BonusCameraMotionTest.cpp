@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/Autoplay.h"
-#include "game/Sounds.h"
+#include "court/GoalHoop.h"
 #include "match/GameMgr.h"
 #include "platform/camera/Camera.h"
 #include "platform/math/Mathf.h"
@@ -30,9 +30,7 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
     EngineConfig cfg = TestEngine::quietConfig();
     cfg.seed = GetParam();
     TestEngine te(cfg);
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     // Levels of three seconds whose targets are met at once: a bonus shot every few seconds.
     GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
     gm.targettime.assign(gm.targettime.size(), 3);
@@ -91,17 +89,13 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, BonusCameraMotion, ::testing::Values(1, 2, 3, 4, 5, 6));
 
-constexpr Vec3 kRingCentre{0.088f, 2.874f, 1.109f};  // in the hoop's own coordinates
-
 class BonusFraming : public ::testing::TestWithParam<uint64_t> {};
 
 TEST_P(BonusFraming, BallInTheMiddleFloorBelowAndRingInViewAsItNears) {
     EngineConfig cfg = TestEngine::quietConfig();
     cfg.seed = GetParam();
     TestEngine te(cfg);
-    addGameSounds(te->audio());
-    te->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
-    ASSERT_TRUE(te->scenes().loadNow("game")) << te->scenes().error();
+    ASSERT_EQ(te.loadShipped(), "");
     GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
     gm.targettime.assign(gm.targettime.size(), 2);
     gm.targetscore.assign(gm.targetscore.size(), 0);
@@ -128,7 +122,7 @@ TEST_P(BonusFraming, BallInTheMiddleFloorBelowAndRingInViewAsItNears) {
         if (followed > 6 && band > worstBand) worstBand = band, worstBandFrame = float(f);
         // The floor shows along the bottom of the picture.
         if (cam.screenPointToRay({screen.x / 2, 0}).direction.y >= 0) ++noFloor;
-        const Vec3 ring = hoop.transformPoint(kRingCentre);
+        const Vec3 ring = hoop.transformPoint(GoalHoop::kRingCentre);
         const Vec3 gap = ring - ball->position();
         if (std::hypot(gap.x, gap.z) < 3) {
             ++nearing;

@@ -85,12 +85,13 @@ protected:
     }
     // The last drawn frame, through the window's read-back and a PNG file: the path
     // --screenshot takes.
-    void readBack() {
+    void readBack() { readBack(*window_); }
+    void readBack(Window& from) {
         std::string error;
         // Through the window's read-back and a PNG file: the path --screenshot takes.
         const std::string shot = (std::filesystem::temp_directory_path() /
                                   ("swish-game-" + std::to_string(::getpid()) + ".png")).string();
-        ASSERT_TRUE(window_->saveScreenshot(shot, error)) << error;
+        ASSERT_TRUE(from.saveScreenshot(shot, error)) << error;
         int n = 0;
         unsigned char* data = stbi_load(shot.c_str(), &width_, &height_, &n, 3);
         std::filesystem::remove(shot);
@@ -285,15 +286,7 @@ TEST_F(GameFrame, ASceneAtHalfScaleIsStretchedOverTheWholeWindow) {
     half->pollEvents(*engine_);
     engine_.step(40);
     EXPECT_EQ(half->sceneScale(), 0.5f);
-    const std::string shot = (std::filesystem::temp_directory_path() /
-                              ("swish-half-" + std::to_string(::getpid()) + ".png")).string();
-    ASSERT_TRUE(half->saveScreenshot(shot, error)) << error;
-    int n = 0;
-    unsigned char* data = stbi_load(shot.c_str(), &width_, &height_, &n, 3);
-    std::filesystem::remove(shot);
-    ASSERT_NE(data, nullptr);
-    rgb_.assign(data, data + size_t(width_) * size_t(height_) * 3);
-    stbi_image_free(data);
+    readBack(*half);
     EXPECT_EQ(width_, 640);
     const SceneObject* ball = engine_->scene().find("FakeBasketBall");
     ASSERT_TRUE(ball && ball->activeInHierarchy());
