@@ -57,15 +57,56 @@ struct Decimal {
     long long mantissa;
     int digits, exponent;
 };
+// printf's "%.*e" of `v` (> 0) at `digits` significant digits as {mantissa, power of ten of its
+// last digit}: the float's exact value times a power of ten, rounded to nearest with ties to
+// even, in 128-bit integers. False where those do not hold the numbers (far from 1); musl's
+// printf works in software long double on WebAssembly, so this spares it for common magnitudes.
+bool exactDigits(float v, int digits, long long& mantissa, int& exponent) {
+    __extension__ typedef unsigned __int128 U;
+    int e2;
+    const float frac = std::frexp(v, &e2);
+    const auto m2 = static_cast<unsigned long long>(std::ldexp(frac, 24));  // v = m2 * 2^(e2 - 24)
+    e2 -= 24;
+    const auto pow10 = [](int n) {
+        U p = 1;
+        for (int i = 0; i < n; ++i) p *= 10;
+        return p;
+    };
+    const int lead = static_cast<int>(std::floor(std::log10(double(v))));  // a guess; a carry corrects it
+    const int k = digits - 1 - lead;  // the mantissa is v * 10^k, rounded
+    if (k > 27 || k < -27 || e2 > 60 || e2 < -60) return false;
+    U num = m2, den = 1;
+    if (k >= 0) num *= pow10(k);
+    else den *= pow10(-k);
+    if (e2 >= 0) num <<= e2;
+    else den <<= -e2;
+    U q = num / den;
+    const U r = num % den;
+    if (2 * r > den || (2 * r == den && (q & 1))) ++q;
+    const U low = pow10(digits - 1), high = pow10(digits);
+    if (q < low || q > high) return false;  // the guess of the first digit's place was off
+    if (q == high) {  // 9.99 -> 10.0, as printf rounds it
+        mantissa = static_cast<long long>(q / 10);
+        exponent = 1 - k;
+    } else {
+        mantissa = static_cast<long long>(q);
+        exponent = -k;
+    }
+    return true;
+}
+
 Decimal shortestDecimal(float v) {
     char buf[48];
     for (int digits = 1; digits <= 9; ++digits) {
-        std::snprintf(buf, sizeof buf, "%.*e", digits - 1, double(std::fabs(v)));
         long long mantissa = 0;
-        const char* p = buf;
-        for (; *p != 'e'; ++p)
-            if (*p != '.') mantissa = mantissa * 10 + (*p - '0');
-        const int exponent = std::atoi(p + 1) - (digits - 1);
+        int exponent = 0;
+        if (!exactDigits(std::fabs(v), digits, mantissa, exponent)) {
+            std::snprintf(buf, sizeof buf, "%.*e", digits - 1, double(std::fabs(v)));
+            const char* p = buf;
+            for (; *p != 'e'; ++p)
+                if (*p != '.') mantissa = mantissa * 10 + (*p - '0');
+            exponent = std::atoi(p + 1) - (digits - 1);
+        }
         for (long long m : {mantissa, mantissa - 1, mantissa + 1}) {
             if (m > 0 && readsBackAs(m, exponent, std::fabs(v))) {
                 const int n = int(std::to_string(m).size());  // a carry (9.99 -> 10.0) adds one
