@@ -49,14 +49,6 @@ bool readsBackAs(long long mantissa, int exponent, float v) {
     return std::strtof(buf, nullptr) == v;
 }
 
-// The shortest decimal that reads back as `v`: `digits` significant digits as one integer, and
-// the power of ten of its last digit. The correctly rounded n-digit decimal can miss the float's
-// rounding interval where that interval is lopsided (at a power of two) while a neighbour one
-// unit in the last digit away hits it, so both neighbours are tried too.
-struct Decimal {
-    long long mantissa;
-    int digits, exponent;
-};
 // printf's "%.*e" of `v` (> 0) at `digits` significant digits as {mantissa, power of ten of its
 // last digit}: the float's exact value times a power of ten, rounded to nearest with ties to
 // even, in 128-bit integers. False where those do not hold the numbers (far from 1); musl's
@@ -95,6 +87,14 @@ bool exactDigits(float v, int digits, long long& mantissa, int& exponent) {
     return true;
 }
 
+// The shortest decimal that reads back as `v`: `digits` significant digits as one integer, and
+// the power of ten of its last digit. The correctly rounded n-digit decimal can miss the float's
+// rounding interval where that interval is lopsided (at a power of two) while a neighbour one
+// unit in the last digit away hits it, so both neighbours are tried too.
+struct Decimal {
+    long long mantissa;
+    int digits, exponent;
+};
 Decimal shortestDecimal(float v) {
     char buf[48];
     for (int digits = 1; digits <= 9; ++digits) {
