@@ -3,19 +3,21 @@
 // first frame), all four alternated so the machine's load falls on both sides alike. Also the
 // same for ten minutes, where the WebAssembly engine's warm-up weighs less. Run scripts/web.sh
 // and the native build first, then
-//   node bench/web_node_minute.mjs [build/release/swish] [runs, default 7]   (SWISH_WEB_DIST: another dist/)
+//   node bench/web_node_minute.mjs [build/release/swish] [runs, default 7]   (SWISH_WEB_OUT: another out/)
+// It runs the linker's unhashed files in build/web/out, as the trace test does (dist/ names them
+// by their hashes).
 import { execFileSync } from 'node:child_process';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
-const dist = resolve(process.env.SWISH_WEB_DIST || join(root, 'build/web/dist'));
+const linked = resolve(process.env.SWISH_WEB_OUT || join(root, 'build/web/out'));
 const native = resolve(process.argv[2] || join(root, 'build/release/swish'));
 const runs = Number(process.argv[3] || 7);
 
 const common = ['--headless', '--autoplay', '--seed', '3', '--trace', '-'];
 const node = (extra) => ['node', ['--no-experimental-fetch', 'swish.js', ...common, '--settings', '/settings/settings.json',
-  '--assets', '/assets', ...extra], dist];
+  '--assets', '/assets', ...extra], linked];
 const nat = (extra) => [native, [...common, '--settings', '', ...extra], root];
 
 function seconds([cmd, args, cwd]) {

@@ -38,6 +38,7 @@ GameRun::GameRun(const RunOptions& o, std::ostream& err, FrontEnd* window)
 GameRun::~GameRun() = default;
 
 bool GameRun::fail(int code) {
+    trace_.flush();
     exit_ = code;
     return false;
 }
@@ -122,6 +123,7 @@ bool GameRun::start() {
     autoplay_ = o_.autoplay ? makeAutoplay(o_.skill, cfg.seed) : nullptr;
     player_ = std::make_unique<ScriptPlayer>(script_);
     req_.dt = o_.dt;
+    trace_.flush();
     return true;
 }
 
@@ -154,6 +156,7 @@ bool GameRun::frame() {
     ++frames_;
     if (!o_.record.empty()) recorder_.frame(engine, frame, dt);
     if (!o_.tracePose.empty()) tracePoses(engine, o_.tracePose);
+    trace_.flush();  // the page sees a frame's events by the frame's end
     if (engine.scenes().failed()) {
         err_ << "swish: " << engine.scenes().error() << "\n";
         return fail(kExitData);

@@ -9,11 +9,31 @@
 
 #include "platform/engine/Engine.h"
 #include "platform/sceneio/SceneManager.h"
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
 
 namespace swish {
 
+#ifdef __EMSCRIPTEN__
+namespace {
+// The web build's standard output reaches the page's print hook through the virtual terminal,
+// one JavaScript call per character; this passes many lines in one call instead, each to the
+// same hook. Under Node with no hook, the text goes to the process's standard output whole,
+// as console.log would write it line by line.
+EM_JS(void, swish_print_lines, (const char* text, size_t size), {
+    var s = UTF8ToString(text, size);
+    if (ENVIRONMENT_IS_NODE && !Module['print']) { process.stdout.write(s); return; }
+    var lines = s.split('\n');
+    lines.pop();  // the text ends with a newline
+    lines.forEach(function (line) { out(line); });
+});
+}  // namespace
+#endif
+
 TraceWriter::~TraceWriter() {
     if (!out_) return;
+    flush();
     std::fflush(out_);
     if (owned_) std::fclose(out_);
 }
@@ -23,6 +43,9 @@ bool TraceWriter::open(const std::string& path, std::string& error) {
     if (path == "-") {
         out_ = stdout;
         owned_ = false;
+#ifdef __EMSCRIPTEN__
+        hold_ = true;
+#endif
         return true;
     }
     out_ = std::fopen(path.c_str(), "w");
@@ -36,6 +59,10 @@ void TraceWriter::attach(Engine& engine) {
         // Text from components is not guaranteed to be valid UTF-8; never let it stop a run.
         line_ = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         line_ += '\n';
+        if (hold_) {
+            held_ += line_;
+            return;
+        }
         if (std::fwrite(line_.data(), 1, line_.size(), out_) != line_.size()) noteError();
     });
 }
@@ -44,8 +71,17 @@ void TraceWriter::noteError() {
     if (errno_ == 0) errno_ = errno ? errno : EIO;
 }
 
+void TraceWriter::flush() {
+    if (held_.empty()) return;
+#ifdef __EMSCRIPTEN__
+    swish_print_lines(held_.data(), held_.size());
+#endif
+    held_.clear();
+}
+
 bool TraceWriter::finish(std::string& error) {
     if (!out_) return true;
+    flush();
     errno = 0;
     if (std::fflush(out_) != 0 || std::ferror(out_)) noteError();
     if (owned_ && std::fclose(out_) != 0) noteError();

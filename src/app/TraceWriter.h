@@ -25,6 +25,9 @@ public:
     // Flushes and, for a file, closes it. False with the first write error ("cannot write
     // 'PATH': No space left on device") when any line failed to reach the file.
     bool finish(std::string& error);
+    // Hands the lines written since the last call on; a frame's end. Only the web build's
+    // standard output holds lines back (natively, stdio's buffer does the batching).
+    void flush();
 
 private:
     void noteError();
@@ -34,6 +37,8 @@ private:
     std::string path_;
     int errno_ = 0;  // of the first failed write; 0: none
     std::string line_;
+    std::string held_;    // the web build's standard output: lines not yet handed to the page
+    bool hold_ = false;
 };
 
 // `pose` for each named object present in the scene: world position and rotation (x, y, z, w).

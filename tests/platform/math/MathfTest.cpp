@@ -103,6 +103,13 @@ TEST(Mathf, PrintfPathGivesTheSameTextsAsToChars) {
         std::memcpy(&v, &bits, sizeof v);
         if (std::isfinite(v)) values.push_back(v);
     }
+    // The magnitudes the trace writes (positions, times, scales), where the printf path reads
+    // its decimals back without strtod: every float from 2^-20 to 2^20 at a stride.
+    for (uint32_t b = 0x35800000u; b <= 0x49800000u; b += 977u) {
+        float v;
+        std::memcpy(&v, &b, sizeof v);
+        values.insert(values.end(), {v, -v});
+    }
     for (float v : values) {
         ASSERT_EQ(mathf::printf_path::roundTripDouble(v), mathf::roundTripDouble(v)) << v;
         ASSERT_EQ(mathf::printf_path::toString(v), mathf::toString(v)) << v;
