@@ -70,12 +70,12 @@ TEST(ResolutionController, AFailedClimbDoublesTheWaitAndAHeldOneResetsIt) {
         feed(c, {{16.7, 1}});
         ASSERT_EQ(c.rung(), from - 1) << "climbed after " << wait << " held frames";
         feed(c, {{400, window}});
-        ASSERT_EQ(c.rung(), ResolutionController::kLadder.size() - 1) << "and missed at once";
+        ASSERT_EQ(c.rung(), c.lowestRung()) << "and missed at once";
         wait = std::min(2 * wait, ResolutionController::kLongestClimbWait);
     }
     EXPECT_EQ(c.climbWait(), ResolutionController::kLongestClimbWait);
     feed(c, {{16.7, window - 1 + wait}, {16.7, ResolutionController::kLongestClimbWait}});
-    EXPECT_LT(c.rung(), ResolutionController::kLadder.size() - 1);
+    EXPECT_LT(c.rung(), c.lowestRung());
     EXPECT_EQ(c.climbWait(), ResolutionController::kFirstClimbWait);
 }
 
@@ -95,11 +95,30 @@ TEST(ResolutionController, AFixedScaleNeverChangesAndIsClamped) {
 TEST(ResolutionController, TheLadderRunsFromFullToHalfASideAndNeverGrows) {
     const auto& l = ResolutionController::kLadder;
     EXPECT_EQ(l.front(), (RenderBudget{1.0f, 4}));
-    EXPECT_EQ(l.back(), (RenderBudget{0.5f, 1}));
+    EXPECT_EQ(l[ResolutionController().lowestRung()], (RenderBudget{0.5f, 1}));
+    EXPECT_LE(l.back().scale, 1 / 2.625f) << "a phone's screen of ratio 2.625 gets to one pixel to the CSS pixel";
     for (size_t i = 1; i < l.size(); ++i) {
         EXPECT_LE(l[i].scale, l[i - 1].scale);
         EXPECT_LE(l[i].samples, l[i - 1].samples);
         EXPECT_FALSE(l[i] == l[i - 1]);
+    }
+}
+
+// A dense screen lowers the floor to about one pixel to the CSS pixel, never under the ladder
+// nor above half a side; lowered under the budget in use, it takes the budget down with it.
+TEST(ResolutionController, ADenseScreenLowersTheFloorToItsCssPixels) {
+    struct Floor {
+        float asked, lowest;
+    };
+    for (const Floor f : {Floor{1, 0.5f}, Floor{0.5f, 0.5f}, Floor{1 / 2.0f, 0.5f}, Floor{1 / 2.625f, 0.375f},
+                          Floor{0.45f, 0.4375f}, Floor{0.1f, 0.375f}}) {
+        ResolutionController c;
+        c.setRefreshInterval(kRefresh);
+        c.setLowestScale(f.asked);
+        feed(c, {{400, 200}});
+        EXPECT_EQ(c.budget(), (RenderBudget{f.lowest, 1})) << f.asked;
+        c.setLowestScale(1);
+        EXPECT_EQ(c.budget(), (RenderBudget{0.5f, 1})) << "raised back: " << f.asked;
     }
 }
 
