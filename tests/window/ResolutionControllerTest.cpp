@@ -96,7 +96,7 @@ TEST(ResolutionController, TheLadderRunsFromFullToHalfASideAndNeverGrows) {
     const auto& l = ResolutionController::kLadder;
     EXPECT_EQ(l.front(), (RenderBudget{1.0f, 4}));
     EXPECT_EQ(l[ResolutionController().lowestRung()], (RenderBudget{0.5f, 1}));
-    EXPECT_LE(l.back().scale, 1 / 2.625f) << "a phone's screen of ratio 2.625 gets to one pixel to the CSS pixel";
+    EXPECT_LE(l.back().scale, 0.5f / 2.625f) << "a phone's screen of ratio 2.625 gets to half a CSS pixel a side";
     for (size_t i = 1; i < l.size(); ++i) {
         EXPECT_LE(l[i].scale, l[i - 1].scale);
         EXPECT_LE(l[i].samples, l[i - 1].samples);
@@ -104,14 +104,14 @@ TEST(ResolutionController, TheLadderRunsFromFullToHalfASideAndNeverGrows) {
     }
 }
 
-// A dense screen lowers the floor to about one pixel to the CSS pixel, never under the ladder
-// nor above half a side; lowered under the budget in use, it takes the budget down with it.
+// A dense screen lowers the floor to about half a CSS pixel a side, never under the ladder nor
+// above half a side; raised over the budget in use, it takes the budget up with it.
 TEST(ResolutionController, ADenseScreenLowersTheFloorToItsCssPixels) {
     struct Floor {
         float asked, lowest;
     };
-    for (const Floor f : {Floor{1, 0.5f}, Floor{0.5f, 0.5f}, Floor{1 / 2.0f, 0.5f}, Floor{1 / 2.625f, 0.375f},
-                          Floor{0.45f, 0.4375f}, Floor{0.1f, 0.375f}}) {
+    for (const Floor f : {Floor{1, 0.5f}, Floor{0.5f, 0.5f}, Floor{0.5f / 1.5f, 0.3125f}, Floor{0.5f / 2.625f, 0.1875f},
+                          Floor{0.45f, 0.4375f}, Floor{0.25f, 0.25f}, Floor{0.1f, 0.1875f}}) {
         ResolutionController c;
         c.setRefreshInterval(kRefresh);
         c.setLowestScale(f.asked);

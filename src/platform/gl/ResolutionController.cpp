@@ -12,7 +12,7 @@ ResolutionController::ResolutionController(float fixedScale)
 
 void ResolutionController::setLowestScale(float scale) {
     scale = std::clamp(scale, kLadder.back().scale, kLowestScale);
-    // The nearest rung: 1 / 2.625 is 0.381, and a scene a hair under a CSS pixel looks no different.
+    // The nearest rung: 0.5 / 2.625 is 0.19, and a scene a hair under it looks no different.
     size_t lowest = 0;
     for (size_t i = 1; i < kLadder.size(); ++i)
         if (std::fabs(kLadder[i].scale - scale) <= std::fabs(kLadder[lowest].scale - scale)) lowest = i;

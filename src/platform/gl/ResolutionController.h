@@ -22,9 +22,10 @@ struct RenderBudget {
 
 class ResolutionController {
 public:
-    static constexpr std::array<RenderBudget, 10> kLadder{{{1.0f, 4}, {1.0f, 2}, {0.875f, 2}, {0.75f, 2},
+    static constexpr std::array<RenderBudget, 13> kLadder{{{1.0f, 4}, {1.0f, 2}, {0.875f, 2}, {0.75f, 2},
                                                            {0.75f, 1}, {0.625f, 1}, {0.5625f, 1}, {0.5f, 1},
-                                                           {0.4375f, 1}, {0.375f, 1}}};
+                                                           {0.4375f, 1}, {0.375f, 1}, {0.3125f, 1}, {0.25f, 1},
+                                                           {0.1875f, 1}}};
     static constexpr float kLowestScale = 0.5f;  // the floor unless a dense screen lowers it
     static constexpr size_t kWindow = 9;          // frames whose median is the measure
     static constexpr float kMissAbove = 1.2f;     // median over this many refreshes: step down
@@ -39,9 +40,8 @@ public:
 
     void setRefreshInterval(double seconds);
     // The smallest scale the ladder may go down to, its nearest rung (the scale clamped to the
-    // last rung..kLowestScale): a
-    // screen with 2.6 device pixels to the CSS pixel can draw the scene at about one pixel to
-    // the CSS pixel, the sharpness a screen of ratio 1 shows at full scale.
+    // last rung..kLowestScale). A dense screen's scene may have as many pixels as a screen of
+    // ratio 1 has at its floor: half a CSS pixel a side, 0.19 of a side at ratio 2.625.
     void setLowestScale(float scale);
     size_t lowestRung() const { return lowest_; }
     double refreshInterval() const { return refresh_; }

@@ -192,7 +192,7 @@ private:
             height_ = h;
         }
         pointer_.setCanvas(cssH, ratio);
-        resolution_.setLowestScale(float(1 / ratio));
+        resolution_.setLowestScale(float(0.5 / ratio));
     }
 
     // The page's safe-area insets, CSS to device pixels.
