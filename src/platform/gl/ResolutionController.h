@@ -60,7 +60,7 @@ private:
     float fixed_ = 0;
     double refresh_ = 1.0 / 60;
     size_t rung_ = 0;
-    size_t lowest_ = 7;           // the last rung the ladder may use
+    size_t lowest_ = 0;           // the last rung the ladder may use (set by the constructor)
     std::vector<double> recent_;  // frame times since the last change, the last kWindow of them
     int held_ = 0;                // frames in a row the refresh was held
     int climbWait_ = kFirstClimbWait;
