@@ -309,6 +309,15 @@ void Renderer::drawSceneLayer(Engine& e, int width, int height, int samples) {
 
 void Renderer::drawFlatLayer(Engine& e, int width, int height, Color cover) {
     if (!batchProgram_) return;
+    // Most frames of a match draw the HUD as the last one did. Untouched, a page's canvas keeps
+    // showing its last picture: on a software renderer at pixel ratio 2.6, clearing and
+    // blending the layer again cost about as much as the scene.
+    recorded_.clear();
+    recording_ = true;
+    boundTexture_ = 0;
+    drawFlatLayers(e, width, height, cover);
+    recording_ = false;
+    if (haveFrame_ && recorded_ == shown_) return;
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     gl::Viewport(0, 0, width, height);
     gl::ClearColor(0, 0, 0, 0);
@@ -319,9 +328,14 @@ void Renderer::drawFlatLayer(Engine& e, int width, int height, Color cover) {
     // lays it over the scene's canvas as the window's layers lay over the resolved scene.
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::ActiveTexture(GL_TEXTURE0);
-    boundTexture_ = 0;
-    drawFlatLayers(e, width, height, cover);
+    for (const Recorded& r : recorded_) {
+        if (r.texture != boundTexture_) gl::BindTexture(GL_TEXTURE_2D, r.texture), boundTexture_ = r.texture;
+        batch_ = r.vertices;
+        flush(r.matrix.data(), r.blend);
+    }
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    shown_.swap(recorded_);
+    haveFrame_ = true;
 }
 
 bool Renderer::drawScene(Engine& e, int width, int height, RenderBudget budget) {

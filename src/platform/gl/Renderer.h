@@ -228,6 +228,17 @@ private:
 
     float uiMatrix_[16] = {};
     std::vector<BatchVertex> batch_;
+    // The flat layer's draws, kept rather than sent while recording_: a frame that draws the
+    // same as the last one leaves the page's canvas alone, and the page shows it again.
+    struct Recorded {
+        unsigned texture;
+        std::array<float, 16> matrix;
+        Blend blend;
+        std::vector<BatchVertex> vertices;
+        bool operator==(const Recorded& o) const;
+    };
+    bool recording_ = false;
+    std::vector<Recorded> recorded_, shown_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<DrawItem> items_;
 };
