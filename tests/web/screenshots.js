@@ -2,6 +2,8 @@
 // failure messages and the match's HUD on a notched phone, as a player sees them.
 //
 //   node tests/web/screenshots.js        (after scripts/web.sh)
+// The game draws its scene at full scale here, as the window's screenshots do: adapting, it
+// would follow how busy the machine happened to be.
 import { mkdirSync } from 'node:fs';
 import { join, resolve } from 'node:path';
 
@@ -65,7 +67,7 @@ try {
   }
   {  // the options panel from the menu, with the vibration switch a phone has
     const { p, context } = await page(phone);
-    await p.goto(`${url}?trace=1`);
+    await p.goto(`${url}?trace=1&renderScale=1`);
     await p.waitForFunction(sceneLoaded, { timeout: 60000 });
     await new Promise((r) => setTimeout(r, 1000));
     await touch(p, [await p.evaluate(() => Module.swishLocate('OptionsButton'))]);
@@ -83,7 +85,7 @@ try {
     const { p, context } = await page(viewport);
     const cdp = await p.createCDPSession();
     await cdp.send('Emulation.setSafeAreaInsetsOverride', { insets });
-    await p.goto(`${url}?scene=game&seed=3`);
+    await p.goto(`${url}?scene=game&seed=3&renderScale=1`);
     await p.waitForFunction(() => document.getElementById('cover').classList.contains('gone'), { timeout: 60000 });
     await new Promise((r) => setTimeout(r, 2500));  // the ball comes to rest and the labels settle
     await p.evaluate((css) => {

@@ -70,12 +70,12 @@ TEST(ResolutionController, AFailedClimbDoublesTheWaitAndAHeldOneResetsIt) {
         feed(c, {{16.7, 1}});
         ASSERT_EQ(c.rung(), from - 1) << "climbed after " << wait << " held frames";
         feed(c, {{400, window}});
-        ASSERT_EQ(c.rung(), ResolutionController::kLadder.size() - 1) << "and missed at once";
+        ASSERT_EQ(c.rung(), c.lowestRung()) << "and missed at once";
         wait = std::min(2 * wait, ResolutionController::kLongestClimbWait);
     }
     EXPECT_EQ(c.climbWait(), ResolutionController::kLongestClimbWait);
     feed(c, {{16.7, window - 1 + wait}, {16.7, ResolutionController::kLongestClimbWait}});
-    EXPECT_LT(c.rung(), ResolutionController::kLadder.size() - 1);
+    EXPECT_LT(c.rung(), c.lowestRung());
     EXPECT_EQ(c.climbWait(), ResolutionController::kFirstClimbWait);
 }
 
@@ -95,11 +95,30 @@ TEST(ResolutionController, AFixedScaleNeverChangesAndIsClamped) {
 TEST(ResolutionController, TheLadderRunsFromFullToHalfASideAndNeverGrows) {
     const auto& l = ResolutionController::kLadder;
     EXPECT_EQ(l.front(), (RenderBudget{1.0f, 4}));
-    EXPECT_EQ(l.back(), (RenderBudget{0.5f, 1}));
+    EXPECT_EQ(l[ResolutionController().lowestRung()], (RenderBudget{0.5f, 1}));
+    EXPECT_LE(l.back().scale, 0.5f / 2.625f) << "a phone's screen of ratio 2.625 gets to half a CSS pixel a side";
     for (size_t i = 1; i < l.size(); ++i) {
         EXPECT_LE(l[i].scale, l[i - 1].scale);
         EXPECT_LE(l[i].samples, l[i - 1].samples);
         EXPECT_FALSE(l[i] == l[i - 1]);
+    }
+}
+
+// A dense screen lowers the floor to about half a CSS pixel a side, never under the ladder nor
+// above half a side; raised over the budget in use, it takes the budget up with it.
+TEST(ResolutionController, ADenseScreenLowersTheFloorToItsCssPixels) {
+    struct Floor {
+        float asked, lowest;
+    };
+    for (const Floor f : {Floor{1, 0.5f}, Floor{0.5f, 0.5f}, Floor{0.5f / 1.5f, 0.3125f}, Floor{0.5f / 2.625f, 0.1875f},
+                          Floor{0.45f, 0.4375f}, Floor{0.25f, 0.25f}, Floor{0.1f, 0.1875f}}) {
+        ResolutionController c;
+        c.setRefreshInterval(kRefresh);
+        c.setLowestScale(f.asked);
+        feed(c, {{400, 200}});
+        EXPECT_EQ(c.budget(), (RenderBudget{f.lowest, 1})) << f.asked;
+        c.setLowestScale(1);
+        EXPECT_EQ(c.budget(), (RenderBudget{0.5f, 1})) << "raised back: " << f.asked;
     }
 }
 

@@ -86,6 +86,13 @@ void Renderer::useTexture(unsigned texture) {
 
 void Renderer::flush(const float matrix[16], Blend blend) {
     if (batch_.empty()) return;
+    if (recording_) {
+        Recorded r{boundTexture_, {}, blend, {}};
+        std::memcpy(r.matrix.data(), matrix, sizeof r.matrix);
+        r.vertices.swap(batch_);
+        recorded_.push_back(std::move(r));
+        return;
+    }
     gl::UseProgram(batchProgram_);
     gl::UniformMatrix4fv(uMatrix_, 1, GL_FALSE, matrix);
     if (blend == Blend::Additive) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
@@ -98,5 +105,9 @@ void Renderer::flush(const float matrix[16], Blend blend) {
     batch_.clear();
 }
 
+bool Renderer::Recorded::operator==(const Recorded& o) const {
+    return texture == o.texture && matrix == o.matrix && blend == o.blend && vertices.size() == o.vertices.size() &&
+           std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(BatchVertex)) == 0;
+}
 
 }  // namespace swish

@@ -284,8 +284,62 @@ void Renderer::initResolve() {
 
 void Renderer::draw(Engine& e, int width, int height, Color cover) {
     if (!batchProgram_) return;  // released: the context is gone
-    const RenderBudget budget = resolution_.budget();
-    if (!ensureFrame(width, height, budget)) return;
+    if (!drawScene(e, width, height, resolution_.budget())) return;
+    // The 3D picture is resolved here; the flat layers over it (the swipe trail, the UI, the
+    // fade cover) draw their own soft edges, so they blend once a pixel instead of once a
+    // sample. A kept frame is finished off-screen and copied onto the window.
+    const unsigned target = keepFrames_ ? resolveFbo_ : 0;
+    resolveFrame(target, width, height);
+    drawFlatLayers(e, width, height, cover);
+    if (keepFrames_) {
+        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
+        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    haveFrame_ = true;
+}
+
+void Renderer::drawSceneLayer(Engine& e, int width, int height, int samples) {
+    if (!batchProgram_) return;
+    if (!drawScene(e, width, height, {1, samples})) return;
+    resolveFrame(0, width, height);
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::drawFlatLayer(Engine& e, int width, int height, Color cover) {
+    if (!batchProgram_) return;
+    // Most frames of a match draw the HUD as the last one did. Untouched, a page's canvas keeps
+    // showing its last picture: on a software renderer at pixel ratio 2.6, clearing and
+    // blending the layer again cost about as much as the scene.
+    recorded_.clear();
+    recording_ = true;
+    boundTexture_ = 0;
+    drawFlatLayers(e, width, height, cover);
+    recording_ = false;
+    if (haveFrame_ && recorded_ == shown_) return;
+    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl::Viewport(0, 0, width, height);
+    gl::ClearColor(0, 0, 0, 0);
+    gl::Clear(GL_COLOR_BUFFER_BIT);
+    gl::Disable(GL_DEPTH_TEST);
+    gl::Enable(GL_BLEND);
+    // Over nothing, what the layers leave is premultiplied colour with its coverage: the page
+    // lays it over the scene's canvas as the window's layers lay over the resolved scene.
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl::ActiveTexture(GL_TEXTURE0);
+    for (const Recorded& r : recorded_) {
+        if (r.texture != boundTexture_) gl::BindTexture(GL_TEXTURE_2D, r.texture), boundTexture_ = r.texture;
+        batch_ = r.vertices;
+        flush(r.matrix.data(), r.blend);
+    }
+    gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    shown_.swap(recorded_);
+    haveFrame_ = true;
+}
+
+bool Renderer::drawScene(Engine& e, int width, int height, RenderBudget budget) {
+    if (!ensureFrame(width, height, budget)) return false;
     drawn_ = {float(sceneW_) / float(width), samples_ > 1 ? samples_ : 1};
     Camera* cam = Camera::main(e);
     DrawView seen{};
@@ -325,14 +379,11 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
         drawEffects(e, *cam, viewProj);
         gl::DepthMask(GL_TRUE);
     }
-
     gl::Disable(GL_DEPTH_TEST);
+    return true;
+}
 
-    // The 3D picture is resolved here; the flat layers over it (the swipe trail, the UI, the
-    // fade cover) draw their own soft edges, so they blend once a pixel instead of once a
-    // sample. A kept frame is finished off-screen and copied onto the window.
-    const unsigned target = keepFrames_ ? resolveFbo_ : 0;
-    resolveFrame(target, width, height);
+void Renderer::drawFlatLayers(Engine& e, int width, int height, Color cover) {
     drawSwipe(e, width, height);
     drawUi(e, width, height);
     if (cover.a > 0) {
@@ -341,13 +392,6 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
                                   0, 0, 1, 0, -1, -1, 0, 1};
         flush(screen);
     }
-    if (keepFrames_) {
-        gl::BindFramebuffer(GL_READ_FRAMEBUFFER, resolveFbo_);
-        gl::BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        gl::BlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    }
-    gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
-    haveFrame_ = true;
 }
 
 }  // namespace swish

@@ -71,6 +71,12 @@ public:
     // Draws into the renderer's own frame and resolves it onto the bound window framebuffer:
     // the 3D scene at the budget's scale and samples, the flat layers at full size.
     void draw(Engine& engine, int width, int height, Color cover);
+    // The same frame as two layers for a page to lay one over the other, each in its own
+    // context: the 3D scene alone, resolved onto the bound window framebuffer at its full size
+    // (the page stretches a smaller one), and the flat layers alone over transparent black,
+    // premultiplied. The budget is the caller's; this renderer's resolution() is not read.
+    void drawSceneLayer(Engine& engine, int width, int height, int samples);
+    void drawFlatLayer(Engine& engine, int width, int height, Color cover);
     // The scene's pixel budget: fed each frame's time by the front end, read by draw().
     ResolutionController& resolution() { return resolution_; }
     // What the last frame was drawn at (samples 1: none).
@@ -124,6 +130,10 @@ private:
     bool initShadowMap(std::string& error);
     void initResolve();
 
+    // draw()'s halves: the scene into the frame (false: no frame to draw into), then the
+    // swipe trail, the widgets and the fade cover onto the bound target.
+    bool drawScene(Engine& e, int width, int height, RenderBudget budget);
+    void drawFlatLayers(Engine& e, int width, int height, Color cover);
     bool ensureFrame(int width, int height, RenderBudget budget);
     bool ensureScaledTarget(int width, int height);
     bool ensureKeptFrame(int width, int height);
@@ -218,6 +228,17 @@ private:
 
     float uiMatrix_[16] = {};
     std::vector<BatchVertex> batch_;
+    // The flat layer's draws, kept rather than sent while recording_: a frame that draws the
+    // same as the last one leaves the page's canvas alone, and the page shows it again.
+    struct Recorded {
+        unsigned texture;
+        std::array<float, 16> matrix;
+        Blend blend;
+        std::vector<BatchVertex> vertices;
+        bool operator==(const Recorded& o) const;
+    };
+    bool recording_ = false;
+    std::vector<Recorded> recorded_, shown_;
     std::vector<GlyphQuad> glyphs_;
     std::vector<DrawItem> items_;
 };

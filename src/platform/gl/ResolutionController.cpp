@@ -1,11 +1,25 @@
 #include "platform/gl/ResolutionController.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace swish {
 
 ResolutionController::ResolutionController(float fixedScale)
-    : fixed_(fixedScale > 0 ? std::clamp(fixedScale, 0.5f, 1.0f) : 0) {}
+    : fixed_(fixedScale > 0 ? std::clamp(fixedScale, 0.5f, 1.0f) : 0) {
+    setLowestScale(kLowestScale);
+}
+
+void ResolutionController::setLowestScale(float scale) {
+    scale = std::clamp(scale, kLadder.back().scale, kLowestScale);
+    // The nearest rung: 0.5 / 2.625 is 0.19, and a scene a hair under it looks no different.
+    size_t lowest = 0;
+    for (size_t i = 1; i < kLadder.size(); ++i)
+        if (std::fabs(kLadder[i].scale - scale) <= std::fabs(kLadder[lowest].scale - scale)) lowest = i;
+    if (lowest == lowest_) return;
+    lowest_ = lowest;
+    if (rung_ > lowest_) moveTo(lowest_);
+}
 
 void ResolutionController::setRefreshInterval(double seconds) {
     if (seconds > 0) refresh_ = std::clamp(seconds, 1.0 / 480, 1.0 / 15);
@@ -36,12 +50,12 @@ bool ResolutionController::frame(double seconds) {
     const double median = sorted[kWindow / 2];
 
     if (median > kMissAbove * refresh_) {
-        if (rung_ + 1 >= kLadder.size()) return false;
+        if (rung_ >= lowest_) return false;
         // The pixels' share of the frame is taken as all of it: an overshoot is met again
         // by the next measure, a step too far by the next climb.
         const double want = double(cost(kLadder[rung_])) * kAimAt * refresh_ / median;
         size_t to = rung_ + 1;
-        while (to + 1 < kLadder.size() && double(cost(kLadder[to])) > want) ++to;
+        while (to < lowest_ && double(cost(kLadder[to])) > want) ++to;
         if (sinceClimb_ >= 0 && sinceClimb_ <= int(2 * kWindow)) climbWait_ = std::min(2 * climbWait_, kLongestClimbWait);
         sinceClimb_ = -1;
         moveTo(to);

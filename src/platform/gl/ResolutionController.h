@@ -1,7 +1,8 @@
 #pragma once
 // How many pixels the 3D scene can afford: a ladder of budgets from the full device resolution
-// with 4x multisampling down to half the device pixels a side with none, climbed frame by frame
-// from measured frame times against the display's refresh interval.
+// with 4x multisampling down to half the device pixels a side with none (lower on a dense
+// screen, see setLowestScale), climbed frame by frame from measured frame times against the
+// display's refresh interval.
 //
 // Down is quick and may skip rungs (a frame that takes twice the refresh needs about half the
 // pixels); up is one rung at a time, only after the refresh has been held for a while, and a
@@ -21,8 +22,11 @@ struct RenderBudget {
 
 class ResolutionController {
 public:
-    static constexpr std::array<RenderBudget, 8> kLadder{{
-        {1.0f, 4}, {1.0f, 2}, {0.875f, 2}, {0.75f, 2}, {0.75f, 1}, {0.625f, 1}, {0.5625f, 1}, {0.5f, 1}}};
+    static constexpr std::array<RenderBudget, 13> kLadder{{{1.0f, 4}, {1.0f, 2}, {0.875f, 2}, {0.75f, 2},
+                                                           {0.75f, 1}, {0.625f, 1}, {0.5625f, 1}, {0.5f, 1},
+                                                           {0.4375f, 1}, {0.375f, 1}, {0.3125f, 1}, {0.25f, 1},
+                                                           {0.1875f, 1}}};
+    static constexpr float kLowestScale = 0.5f;  // the floor unless a dense screen lowers it
     static constexpr size_t kWindow = 9;          // frames whose median is the measure
     static constexpr float kMissAbove = 1.2f;     // median over this many refreshes: step down
     static constexpr float kHeldBelow = 1.08f;    // at most this many: the refresh is held
@@ -35,6 +39,11 @@ public:
     explicit ResolutionController(float fixedScale = 0);
 
     void setRefreshInterval(double seconds);
+    // The smallest scale the ladder may go down to, its nearest rung (the scale clamped to the
+    // last rung..kLowestScale). A dense screen's scene may have as many pixels as a screen of
+    // ratio 1 has at its floor: half a CSS pixel a side, 0.19 of a side at ratio 2.625.
+    void setLowestScale(float scale);
+    size_t lowestRung() const { return lowest_; }
     double refreshInterval() const { return refresh_; }
     // One frame's time, present to present, in seconds. True when the budget changed.
     bool frame(double seconds);
@@ -51,6 +60,7 @@ private:
     float fixed_ = 0;
     double refresh_ = 1.0 / 60;
     size_t rung_ = 0;
+    size_t lowest_ = 0;           // the last rung the ladder may use (set by the constructor)
     std::vector<double> recent_;  // frame times since the last change, the last kWindow of them
     int held_ = 0;                // frames in a row the refresh was held
     int climbWait_ = kFirstClimbWait;

@@ -1,5 +1,10 @@
-// The window front end in a browser: a WebGL 2 context on the page's canvas, which fills the
-// page and is sized to its CSS size times the device pixel ratio; touch and mouse as the primary
+// The window front end in a browser: two WebGL 2 contexts on two canvases that fill the page,
+// one over the other. The top one, the page's canvas, is sized to its CSS size times the device
+// pixel ratio and holds the flat layers (HUD, text, swipe trail, fade) over transparent black;
+// the one under it holds the 3D scene at the resolution controller's share of those pixels,
+// and the page's compositor stretches it, which it does while laying the canvases on the
+// screen anyway: on a software renderer at pixel ratio 2.6 a stretch of our own over every
+// device pixel cost more than the whole scene. touch and mouse as the primary
 // pointer, Escape and Home keys and page visibility, all from emscripten's HTML5 callbacks
 // (GLFW's emulation reports touches at a stale position). The renderer is the window's. The
 // page also tells the screen's safe area, and the browser's vibration and full screen are the
@@ -7,6 +12,7 @@
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +30,7 @@ namespace swish {
 namespace {
 
 constexpr const char* kCanvas = "#canvas";
+constexpr const char* kSceneCanvas = "#scene";
 
 std::vector<WebPointer::Touch> touchesOf(const EmscriptenTouchEvent& e) {
     std::vector<WebPointer::Touch> out;
@@ -55,8 +62,13 @@ private:
 class WebWindow final : public Window {
 public:
     ~WebWindow() override {
-        renderer_.reset();  // GL objects go while the context lives
+        // GL objects go while their context lives.
+        if (sceneContext_) emscripten_webgl_make_context_current(sceneContext_);
+        sceneRenderer_.reset();
+        if (context_) emscripten_webgl_make_context_current(context_);
+        renderer_.reset();
         if (context_) emscripten_webgl_destroy_context(context_);
+        if (sceneContext_) emscripten_webgl_destroy_context(sceneContext_);
     }
 
     bool init(std::string& error, float renderScale) {
@@ -64,29 +76,36 @@ public:
         emscripten_webgl_init_context_attributes(&attrs);
         attrs.majorVersion = 2;
         attrs.minorVersion = 0;
-        // Multisampling is the renderer's: it resolves its frame into this buffer, which WebGL allows
-        // only into a single-sampled buffer of the same (RGBA) format.
+        // Multisampling is the renderer's: it resolves its frame into the scene's buffer, which
+        // WebGL allows only into a single-sampled buffer of the same (RGBA) format. The flat
+        // layers need the alpha to let the scene show through.
         attrs.alpha = EM_TRUE;
         attrs.depth = EM_FALSE;  // the renderer's frame has its own; the page's would be cleared for nothing
         attrs.antialias = EM_FALSE;
         // Premultiplied: an unpremultiplied canvas costs the compositor a conversion of every
         // pixel each frame (on a CPU renderer at pixel ratio 2.6, more than the whole game).
-        // The renderer keeps its alpha at 1, so the two read the same.
+        // The scene keeps its alpha at 1; the flat layers leave premultiplied colour.
         attrs.premultipliedAlpha = EM_TRUE;
         attrs.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+        sceneContext_ = emscripten_webgl_create_context(kSceneCanvas, &attrs);
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
-        if (context_ <= 0) {
+        if (context_ <= 0 || sceneContext_ <= 0) {
             error = "no WebGL 2 context on the page's canvas";
-            context_ = 0;
+            context_ = sceneContext_ = 0;
             return false;
         }
-        emscripten_webgl_make_context_current(context_);
+        resolution_ = ResolutionController(renderScale);
         resize();
-        renderer_ = std::make_unique<Renderer>();
+        Renderer::Prepared prepared = Renderer::prepare();
+        Renderer::Prepared forScene = prepared;
         std::string warning;
-        if (!renderer_->init(error, warning)) return false;
+        emscripten_webgl_make_context_current(sceneContext_);
+        sceneRenderer_ = std::make_unique<Renderer>();
+        if (!sceneRenderer_->init(error, warning, false, &forScene)) return false;
+        emscripten_webgl_make_context_current(context_);
+        renderer_ = std::make_unique<Renderer>();
+        if (!renderer_->init(error, warning, false, &prepared)) return false;
         if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
-        renderer_->resolution() = ResolutionController(renderScale);
         listen();
         listenForContext();
         return true;
@@ -114,14 +133,26 @@ public:
     }
 
     void draw(Engine& engine) override {
-        if (width_ <= 0 || height_ <= 0 || lost_) return;
-        renderer_->draw(engine, width_, height_, engine.ui().fadeCover());
+        if (width_ <= 0 || height_ <= 0 || lost_ > 0) return;
+        const RenderBudget budget = resolution_.budget();
+        const int sw = budget.scale >= 1 ? width_ : std::max(1, int(std::lround(float(width_) * budget.scale)));
+        const int sh = budget.scale >= 1 ? height_ : std::max(1, int(std::lround(float(height_) * budget.scale)));
+        if (sw != sceneW_ || sh != sceneH_) {
+            emscripten_set_canvas_element_size(kSceneCanvas, sw, sh);
+            sceneW_ = sw;
+            sceneH_ = sh;
+        }
+        emscripten_webgl_make_context_current(sceneContext_);
+        sceneRenderer_->drawSceneLayer(engine, sw, sh, budget.samples);
+        emscripten_webgl_make_context_current(context_);
+        renderer_->drawFlatLayer(engine, width_, height_, engine.ui().fadeCover());
+        drawn_ = {float(sw) / float(width_), sceneRenderer_->drawnBudget().samples};
     }
 
     // The browser shows the frame when the callback returns; its pace is the display's.
     void present() override {
         const double now = emscripten_get_now() / 1000.0;
-        if (lastPresent_ >= 0 && !lost_) renderer_->resolution().frame(now - lastPresent_);
+        if (lastPresent_ >= 0 && lost_ == 0) resolution_.frame(now - lastPresent_);
         lastPresent_ = now;
         // For the page's benchmarks: what the scene was last drawn at.
         if (const float s = sceneScale(); s != shownScale_) {
@@ -130,12 +161,15 @@ public:
         }
     }
 
-    float sceneScale() const override { return renderer_->drawnBudget().scale; }
+    float sceneScale() const override { return drawn_.scale; }
 
     bool recreateGraphics(std::string& error) override {
+        emscripten_webgl_make_context_current(sceneContext_);
+        sceneRenderer_->releaseResources();
+        const bool scene = sceneRenderer_->createResources(error);
         emscripten_webgl_make_context_current(context_);
         renderer_->releaseResources();
-        return renderer_->createResources(error);
+        return scene && renderer_->createResources(error);
     }
 
     bool saveScreenshot(const std::string&, std::string& error) override {
@@ -158,6 +192,7 @@ private:
             height_ = h;
         }
         pointer_.setCanvas(cssH, ratio);
+        resolution_.setLowestScale(float(0.5 / ratio));
     }
 
     // The page's safe-area insets, CSS to device pixels.
@@ -225,28 +260,40 @@ private:
     // A lost context (the browser reclaiming the GPU, a driver reset) pauses the game as a
     // hidden page does and stops the drawing; restored, every GL object is made again and the
     // game goes on where it was.
+    // Either canvas may lose its context; the game comes back once every lost one is restored.
     void listenForContext() {
-        emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE,
-                                                 [](int, const void*, void* self) -> EM_BOOL {
-                                                     auto* me = static_cast<WebWindow*>(self);
-                                                     me->lost_ = true;
-                                                     me->renderer_->releaseResources();
-                                                     me->visibility_.push_back(true);
-                                                     return EM_TRUE;  // prevented: the browser may restore it
-                                                 });
-        emscripten_set_webglcontextrestored_callback(
-            kCanvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
-                auto* me = static_cast<WebWindow*>(self);
-                std::string error;
-                if (!me->recreateGraphics(error)) {
-                    std::fprintf(stderr, "swish: the restored WebGL context is unusable: %s\n", error.c_str());
+        for (const char* canvas : {kCanvas, kSceneCanvas}) {
+            emscripten_set_webglcontextlost_callback(canvas, this, EM_FALSE,
+                                                     [](int, const void*, void* self) -> EM_BOOL {
+                                                         auto* me = static_cast<WebWindow*>(self);
+                                                         if (me->lost_++ == 0) {
+                                                             me->release();
+                                                             me->visibility_.push_back(true);
+                                                         }
+                                                         return EM_TRUE;  // prevented: the browser may restore it
+                                                     });
+            emscripten_set_webglcontextrestored_callback(
+                canvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
+                    auto* me = static_cast<WebWindow*>(self);
+                    if (me->lost_ == 0 || --me->lost_ > 0) return EM_TRUE;
+                    std::string error;
+                    if (!me->recreateGraphics(error)) {
+                        std::fprintf(stderr, "swish: the restored WebGL context is unusable: %s\n", error.c_str());
+                        me->lost_ = 1;
+                        return EM_TRUE;
+                    }
+                    me->lastPresent_ = -1;
+                    me->visibility_.push_back(false);
                     return EM_TRUE;
-                }
-                me->lost_ = false;
-                me->lastPresent_ = -1;
-                me->visibility_.push_back(false);
-                return EM_TRUE;
-            });
+                });
+        }
+    }
+
+    void release() {
+        emscripten_webgl_make_context_current(sceneContext_);
+        sceneRenderer_->releaseResources();
+        emscripten_webgl_make_context_current(context_);
+        renderer_->releaseResources();
     }
 
     // Window-wide mouse events carry page coordinates; the canvas fills the page from its corner.
@@ -255,15 +302,18 @@ private:
     static double canvasLeft() { return EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().left; }); }
     static double canvasTop() { return EM_ASM_DOUBLE({ return Module.canvas.getBoundingClientRect().top; }); }
 
-    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
-    std::unique_ptr<Renderer> renderer_;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0, sceneContext_ = 0;  // the flat layers', the scene's
+    std::unique_ptr<Renderer> renderer_, sceneRenderer_;
+    ResolutionController resolution_;
+    RenderBudget drawn_{1, 4};
+    int sceneW_ = 0, sceneH_ = 0;
     WebPointer pointer_;
     std::vector<Key> keys_;
     std::vector<bool> visibility_;
     int width_ = 0, height_ = 0;
     double lastPoll_ = -1, lastPresent_ = -1;
     bool deviceGiven_ = false;
-    bool lost_ = false;
+    int lost_ = 0;  // contexts lost and not yet restored
     float shownScale_ = 0;
 };
 
