@@ -51,29 +51,25 @@ bool Font::load(const std::string& ttfPath, float bakePixels, std::string& error
         error = "not a TrueType font: " + ttfPath;
         return false;
     }
-    constexpr int kWhiteRows = 4;
     const int count = kLastChar - kFirstChar + 1;
     std::vector<stbtt_packedchar> packed(static_cast<size_t>(count));
     // Grow the atlas until the range fits.
     for (int size = 512; size <= 4096; size *= 2) {
-        std::vector<uint8_t> pixels(static_cast<size_t>(size) * size_t(size + kWhiteRows), 0);
+        std::vector<uint8_t> pixels(static_cast<size_t>(size) * size_t(size), 0);
         stbtt_pack_context pc;
         if (!stbtt_PackBegin(&pc, pixels.data(), size, size, size, 1, nullptr)) break;
         int ok = stbtt_PackFontRange(&pc, ttf.data(), 0, bakePixels, kFirstChar, count, packed.data());
         stbtt_PackEnd(&pc);
         if (!ok) continue;
-        std::fill(pixels.begin() + ptrdiff_t(size) * size, pixels.end(), uint8_t(255));
         atlas_ = std::move(pixels);
         atlasW_ = size;
-        atlasH_ = size + kWhiteRows;
+        atlasH_ = size;
         break;
     }
     if (atlas_.empty()) {
         error = "font atlas does not fit: " + ttfPath;
         return false;
     }
-    white_ = {2.5f / float(atlasW_), (float(atlasH_) - kWhiteRows * 0.5f) / float(atlasH_)};
-
     int asc = 0, desc = 0, gap = 0;
     stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
     float scale = stbtt_ScaleForPixelHeight(&info, bakePixels);

@@ -1,7 +1,6 @@
 #pragma once
 // A TrueType font baked once into a single-channel atlas, and the layout of a label's text
-// into glyph quads in screen pixels (origin bottom-left, y up). The atlas also carries a white
-// strip so untextured quads can share it and UI draws in one batch.
+// into glyph quads in screen pixels (origin bottom-left, y up).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,7 +44,6 @@ public:
     int atlasHeight() const { return atlasH_; }
     const std::vector<uint8_t>& atlas() const { return atlas_; }
     // Texture coordinate of a fully covered texel.
-    Vec2 whiteTexel() const { return white_; }
 
 private:
     struct Glyph {
@@ -59,7 +57,6 @@ private:
     std::vector<uint8_t> atlas_;
     int atlasW_ = 0, atlasH_ = 0;
     float bakePixels_ = 1, ascent_ = 0, descent_ = 0, lineHeight_ = 0, digitAdvance_ = 0;
-    Vec2 white_{};
 };
 
 // UTF-8 to code points; malformed bytes become U+FFFD.

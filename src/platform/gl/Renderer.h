@@ -29,6 +29,7 @@
 #include "platform/gl/ResolutionController.h"
 #include "platform/gl/Shaders.h"
 #include "platform/render/Drawing.h"
+#include "platform/render/Trail.h"
 #include "platform/gl/Textures.h"
 
 namespace swish {
@@ -112,12 +113,6 @@ private:
         const MeshRenderer* mr;
         float depth;
         int shading;
-    };
-    struct Trail {
-        std::vector<Vec3> points;
-        std::vector<float> times;
-        void add(Vec3 p, float t, float minStep);
-        void expire(float now, float life);
     };
     static Affine screenFrame(const RectTransform& rt, const Canvas& canvas);
 

@@ -22,23 +22,6 @@ constexpr float kSwipeLife = 0.22f;  // real seconds a swipe point lives
 
 using namespace colorops;
 
-void Renderer::Trail::add(Vec3 p, float t, float minStep) {
-    if (!points.empty() && distance(points.back(), p) < minStep) {
-        points.back() = p;
-        times.back() = t;
-        return;
-    }
-    points.push_back(p);
-    times.push_back(t);
-}
-
-void Renderer::Trail::expire(float now, float life) {
-    size_t keep = 0;
-    while (keep < times.size() && now - times[keep] > life) ++keep;
-    points.erase(points.begin(), points.begin() + ptrdiff_t(keep));
-    times.erase(times.begin(), times.begin() + ptrdiff_t(keep));
-}
-
 // A fading trail under the finger while it swipes over the 3D view (not over a control).
 void Renderer::drawSwipe(Engine& e, int width, int height) {
     const Input& in = e.input();
