@@ -178,11 +178,11 @@ void Engine::runStarts() {
 }
 
 void Engine::registerComponent(Component& c) {
-    c.engineSlot_ = components_.size();
+    c.engineSlot_ = static_cast<uint32_t>(components_.size());
     components_.push_back(&c);
     for (int h = 0; h < 3; ++h)
         if (c.hooks_ & (1 << h)) {
-            c.hookSlots_[h] = hookLists_[h]->size();
+            c.hookSlots_[h] = static_cast<uint32_t>(hookLists_[h]->size());
             hookLists_[h]->push_back(&c);
         }
     pendingStart_.emplace_back(c);
@@ -220,7 +220,7 @@ void Engine::compactComponents() {
     size_t kept = 0;
     for (Component* c : components_)
         if (c) {
-            c->engineSlot_ = kept;
+            c->engineSlot_ = static_cast<uint32_t>(kept);
             components_[kept++] = c;
         }
     components_.resize(kept);
@@ -229,7 +229,7 @@ void Engine::compactComponents() {
         size_t k = 0;
         for (Component* c : list)
             if (c) {
-                c->hookSlots_[h] = k;
+                c->hookSlots_[h] = static_cast<uint32_t>(k);
                 list[k++] = c;
             }
         list.resize(k);
