@@ -65,6 +65,13 @@ void Engine::forEachActive(const std::vector<Component*>& list, Fn fn) {
     // Components added during the pass wait for the next one.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        // Components lie all over the heap: fetching a later one's lines while this one runs
+        // keeps a big scene from waiting on memory for each.
+        if (i + 16 < n)
+            if (const char* ahead = reinterpret_cast<const char*>(list[i + 16])) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
         Component* c = list[i];
         if (c && c->started_ && c->enabledState_ && !c->destroyed_) fn(*c);
     }

@@ -14,6 +14,15 @@ namespace {
 // Waits end when the clock is within this of their due time: a 3 s wait at 1/60 s frames ends
 // on frame 180, not 181, despite rounding in the sum of frame times.
 constexpr double kDueSlack = 1e-6;
+
+// How far ahead of a pass its frames are fetched: enough resumes to cover a miss to memory.
+constexpr size_t kPrefetchAhead = 16;
+void prefetchFrame(Sequence::Handle h) {
+    if (!h) return;
+    const char* frame = static_cast<const char*>(h.address());
+    __builtin_prefetch(frame);
+    __builtin_prefetch(frame + 64);  // the promise runs past the first line
+}
 }  // namespace
 
 Scheduler::~Scheduler() { clear(); }
@@ -221,6 +230,9 @@ void Scheduler::resume(ListId id, Due due) {
     const size_t n = v.size();
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
+        // The frames lie all over the heap and each resume starts by reading its own: asking
+        // for a later one's first lines now keeps a big list from waiting on memory each time.
+        if (i + kPrefetchAhead < n) prefetchFrame(v[i + kPrefetchAhead].h);
         const Entry e = v[i];
         v[i].h = {};  // in flight: running_ holds it while it runs
         if (!e.h) continue;
