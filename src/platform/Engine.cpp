@@ -65,6 +65,13 @@ void Engine::forEachActive(const std::vector<Component*>& list, Fn fn) {
     // Components added during the pass wait for the next one.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
+        // Components lie all over the heap: fetching a later one's lines while this one runs
+        // keeps a big scene from waiting on memory for each.
+        if (i + 16 < n)
+            if (const char* ahead = reinterpret_cast<const char*>(list[i + 16])) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+            }
         Component* c = list[i];
         if (c && c->started_ && c->enabledState_ && !c->destroyed_) fn(*c);
     }
@@ -178,11 +185,11 @@ void Engine::runStarts() {
 }
 
 void Engine::registerComponent(Component& c) {
-    c.engineSlot_ = components_.size();
+    c.engineSlot_ = static_cast<uint32_t>(components_.size());
     components_.push_back(&c);
     for (int h = 0; h < 3; ++h)
         if (c.hooks_ & (1 << h)) {
-            c.hookSlots_[h] = hookLists_[h]->size();
+            c.hookSlots_[h] = static_cast<uint32_t>(hookLists_[h]->size());
             hookLists_[h]->push_back(&c);
         }
     pendingStart_.emplace_back(c);
@@ -220,7 +227,7 @@ void Engine::compactComponents() {
     size_t kept = 0;
     for (Component* c : components_)
         if (c) {
-            c->engineSlot_ = kept;
+            c->engineSlot_ = static_cast<uint32_t>(kept);
             components_[kept++] = c;
         }
     components_.resize(kept);
@@ -229,7 +236,7 @@ void Engine::compactComponents() {
         size_t k = 0;
         for (Component* c : list)
             if (c) {
-                c->hookSlots_[h] = k;
+                c->hookSlots_[h] = static_cast<uint32_t>(k);
                 list[k++] = c;
             }
         list.resize(k);

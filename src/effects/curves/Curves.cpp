@@ -128,46 +128,150 @@ AnimationCurve Curves::Smooth() { return QuadEaseInOut(); }
 
 AnimationCurve Curves::Square() {
     constexpr float inf = std::numeric_limits<float>::infinity();
-    return AnimationCurve({{0, 0, 0, 0}, {0.5f, 0.5f, inf, inf}, {1, 1, 0, 0}});
+    static const AnimationCurve c({{0, 0, 0, 0}, {0.5f, 0.5f, inf, inf}, {1, 1, 0, 0}});
+    return c;
 }
 
-AnimationCurve Curves::QuadEaseOut() { return curve(outOf<quadIn>, kQuadEaseOut); }
-AnimationCurve Curves::QuadEaseIn() { return curve(quadIn, kQuadEaseIn); }
-AnimationCurve Curves::QuadEaseInOut() { return curve(inOut<quadIn>, kQuadEaseInOut); }
-AnimationCurve Curves::QuadEaseOutIn() { return curve(outIn<quadIn>, kQuadEaseOutIn); }
-AnimationCurve Curves::ExpoEaseOut() { return curve(expoOut, kExpoEaseOut); }
-AnimationCurve Curves::ExpoEaseIn() { return curve(expoIn, kExpoEaseIn); }
-AnimationCurve Curves::ExpoEaseInOut() { return curve(inOut<expoIn>, kExpoEaseInOut); }
-AnimationCurve Curves::ExpoEaseOutIn() { return curve(outIn<expoIn, expoOut>, kExpoEaseOutIn); }
-AnimationCurve Curves::CubicEaseOut() { return curve(outOf<cubicIn>, kCubicEaseOut); }
-AnimationCurve Curves::CubicEaseIn() { return curve(cubicIn, kCubicEaseIn); }
-AnimationCurve Curves::CubicEaseInOut() { return curve(inOut<cubicIn>, kCubicEaseInOut); }
-AnimationCurve Curves::CubicEaseOutIn() { return curve(outIn<cubicIn>, kCubicEaseOutIn); }
-AnimationCurve Curves::QuartEaseOut() { return curve(outOf<quartIn>, kQuartEaseOut); }
-AnimationCurve Curves::QuartEaseIn() { return curve(quartIn, kQuartEaseIn); }
-AnimationCurve Curves::QuartEaseInOut() { return curve(inOut<quartIn>, kQuartEaseInOut); }
-AnimationCurve Curves::QuartEaseOutIn() { return curve(outIn<quartIn>, kQuartEaseOutIn); }
-AnimationCurve Curves::QuintEaseOut() { return curve(outOf<quintIn>, kQuintEaseOut); }
-AnimationCurve Curves::QuintEaseIn() { return curve(quintIn, kQuintEaseIn); }
-AnimationCurve Curves::QuintEaseInOut() { return curve(inOut<quintIn>, kQuintEaseInOut); }
-AnimationCurve Curves::QuintEaseOutIn() { return curve(outIn<quintIn>, kQuintEaseOutIn); }
-AnimationCurve Curves::CircEaseOut() { return curve(circOut, kCircEaseOut); }
-AnimationCurve Curves::CircEaseIn() { return curve(circIn, kCircEaseIn); }
-AnimationCurve Curves::CircEaseInOut() { return curve(inOut<circIn>, kCircEaseInOut); }
-AnimationCurve Curves::CircEaseOutIn() { return curve(outIn<circIn, circOut>, kCircEaseOutIn); }
-AnimationCurve Curves::SineEaseOut() { return curve(sineOut, kSineEaseOut); }
-AnimationCurve Curves::SineEaseIn() { return curve(sineIn, kSineEaseIn); }
-AnimationCurve Curves::SineEaseInOut() { return curve(inOut<sineIn>, kSineEaseInOut); }
-AnimationCurve Curves::SineEaseOutIn() { return curve(outIn<sineIn, sineOut>, kSineEaseOutIn); }
-AnimationCurve Curves::ElasticEaseOutIn() { return curve(outIn<elasticIn, elasticOut>, kElasticEaseOutIn); }
-AnimationCurve Curves::BounceEaseOut() { return curve(bounceOut, kBounceEaseOut, {8, 18}); }
-AnimationCurve Curves::BounceEaseIn() { return curve(bounceIn, kBounceEaseIn, {4, 10, 20}); }
-AnimationCurve Curves::BounceEaseInOut() { return curve(inOut<bounceIn>, kBounceEaseInOut, {6, 13, 24, 31}); }
-AnimationCurve Curves::BounceEaseOutIn() {
-    return curve(outIn<bounceIn, bounceOut>, kBounceEaseOutIn, {5, 12, 23, 30});
+AnimationCurve Curves::QuadEaseOut() {
+    static const AnimationCurve c = curve(outOf<quadIn>, kQuadEaseOut);
+    return c;
 }
-AnimationCurve Curves::BackEaseOutIn() { return curve(outIn<backIn>, kBackEaseOutIn); }
-AnimationCurve Curves::Linear() { return AnimationCurve({{0, 0, 1, 1}, {1, 1, 1, 1}}); }
+AnimationCurve Curves::QuadEaseIn() {
+    static const AnimationCurve c = curve(quadIn, kQuadEaseIn);
+    return c;
+}
+AnimationCurve Curves::QuadEaseInOut() {
+    static const AnimationCurve c = curve(inOut<quadIn>, kQuadEaseInOut);
+    return c;
+}
+AnimationCurve Curves::QuadEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<quadIn>, kQuadEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::ExpoEaseOut() {
+    static const AnimationCurve c = curve(expoOut, kExpoEaseOut);
+    return c;
+}
+AnimationCurve Curves::ExpoEaseIn() {
+    static const AnimationCurve c = curve(expoIn, kExpoEaseIn);
+    return c;
+}
+AnimationCurve Curves::ExpoEaseInOut() {
+    static const AnimationCurve c = curve(inOut<expoIn>, kExpoEaseInOut);
+    return c;
+}
+AnimationCurve Curves::ExpoEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<expoIn, expoOut>, kExpoEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::CubicEaseOut() {
+    static const AnimationCurve c = curve(outOf<cubicIn>, kCubicEaseOut);
+    return c;
+}
+AnimationCurve Curves::CubicEaseIn() {
+    static const AnimationCurve c = curve(cubicIn, kCubicEaseIn);
+    return c;
+}
+AnimationCurve Curves::CubicEaseInOut() {
+    static const AnimationCurve c = curve(inOut<cubicIn>, kCubicEaseInOut);
+    return c;
+}
+AnimationCurve Curves::CubicEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<cubicIn>, kCubicEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::QuartEaseOut() {
+    static const AnimationCurve c = curve(outOf<quartIn>, kQuartEaseOut);
+    return c;
+}
+AnimationCurve Curves::QuartEaseIn() {
+    static const AnimationCurve c = curve(quartIn, kQuartEaseIn);
+    return c;
+}
+AnimationCurve Curves::QuartEaseInOut() {
+    static const AnimationCurve c = curve(inOut<quartIn>, kQuartEaseInOut);
+    return c;
+}
+AnimationCurve Curves::QuartEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<quartIn>, kQuartEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::QuintEaseOut() {
+    static const AnimationCurve c = curve(outOf<quintIn>, kQuintEaseOut);
+    return c;
+}
+AnimationCurve Curves::QuintEaseIn() {
+    static const AnimationCurve c = curve(quintIn, kQuintEaseIn);
+    return c;
+}
+AnimationCurve Curves::QuintEaseInOut() {
+    static const AnimationCurve c = curve(inOut<quintIn>, kQuintEaseInOut);
+    return c;
+}
+AnimationCurve Curves::QuintEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<quintIn>, kQuintEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::CircEaseOut() {
+    static const AnimationCurve c = curve(circOut, kCircEaseOut);
+    return c;
+}
+AnimationCurve Curves::CircEaseIn() {
+    static const AnimationCurve c = curve(circIn, kCircEaseIn);
+    return c;
+}
+AnimationCurve Curves::CircEaseInOut() {
+    static const AnimationCurve c = curve(inOut<circIn>, kCircEaseInOut);
+    return c;
+}
+AnimationCurve Curves::CircEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<circIn, circOut>, kCircEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::SineEaseOut() {
+    static const AnimationCurve c = curve(sineOut, kSineEaseOut);
+    return c;
+}
+AnimationCurve Curves::SineEaseIn() {
+    static const AnimationCurve c = curve(sineIn, kSineEaseIn);
+    return c;
+}
+AnimationCurve Curves::SineEaseInOut() {
+    static const AnimationCurve c = curve(inOut<sineIn>, kSineEaseInOut);
+    return c;
+}
+AnimationCurve Curves::SineEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<sineIn, sineOut>, kSineEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::ElasticEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<elasticIn, elasticOut>, kElasticEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::BounceEaseOut() {
+    static const AnimationCurve c = curve(bounceOut, kBounceEaseOut, {8, 18});
+    return c;
+}
+AnimationCurve Curves::BounceEaseIn() {
+    static const AnimationCurve c = curve(bounceIn, kBounceEaseIn, {4, 10, 20});
+    return c;
+}
+AnimationCurve Curves::BounceEaseInOut() {
+    static const AnimationCurve c = curve(inOut<bounceIn>, kBounceEaseInOut, {6, 13, 24, 31});
+    return c;
+}
+AnimationCurve Curves::BounceEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<bounceIn, bounceOut>, kBounceEaseOutIn, {5, 12, 23, 30});
+    return c;
+}
+AnimationCurve Curves::BackEaseOutIn() {
+    static const AnimationCurve c = curve(outIn<backIn>, kBackEaseOutIn);
+    return c;
+}
+AnimationCurve Curves::Linear() {
+    static const AnimationCurve c({{0, 0, 1, 1}, {1, 1, 1, 1}});
+    return c;
+}
 
 std::span<const Curves::Preset> Curves::all() {
     static constexpr Preset kAll[] = {

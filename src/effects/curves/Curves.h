@@ -1,7 +1,7 @@
 #pragma once
 // The catalogue of easing presets: 37 named curves over 0..1, most of them key lists sampling
-// a standard easing equation. Nothing is cached: every read builds a new curve that the caller
-// owns and may change freely.
+// a standard easing equation. Each is built once; every read is a copy that the caller owns
+// and may change freely (copies share the keys until one of them changes).
 //
 // Keys of a sampled preset: the times are fixed data of each preset (first 0, last 1); the
 // value is the equation at the time, stored as a float; in- and out-tangent are the mean of

@@ -3,6 +3,7 @@
 // outside the keys. Easing presets and effects shape time with it.
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace swish {
@@ -30,8 +31,8 @@ public:
     // curve, as effects do. `segment` may hold anything to begin with.
     float evaluate(float t, size_t& segment) const;
 
-    const std::vector<Keyframe>& keys() const { return keys_; }
-    size_t size() const { return keys_.size(); }
+    const std::vector<Keyframe>& keys() const;
+    size_t size() const { return keys().size(); }
     // Inserts in time order (after keys of equal time); returns the new key's index.
     size_t addKey(Keyframe k);
     void setKeys(std::vector<Keyframe> keys);
@@ -39,7 +40,10 @@ public:
 private:
     float segmentValue(size_t first, float t) const;  // keys first and first + 1 around t
 
-    std::vector<Keyframe> keys_;
+    // Copies share their keys, which are never changed in place: every running effect carries
+    // its own curve, and thousands of copies of one preset's keys would each be a separate
+    // allocation and a separate cache miss per step.
+    std::shared_ptr<const std::vector<Keyframe>> keys_;
 };
 
 }  // namespace swish

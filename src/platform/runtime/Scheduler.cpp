@@ -14,56 +14,92 @@ namespace {
 // Waits end when the clock is within this of their due time: a 3 s wait at 1/60 s frames ends
 // on frame 180, not 181, despite rounding in the sum of frame times.
 constexpr double kDueSlack = 1e-6;
+
+// How far ahead of a pass its frames are fetched: enough resumes to cover a miss to memory.
+constexpr size_t kPrefetchAhead = 16;
+void prefetchFrame(Sequence::Handle h) {
+    if (!h) return;
+    const char* frame = static_cast<const char*>(h.address());
+    __builtin_prefetch(frame);
+    __builtin_prefetch(frame + 64);  // the promise runs past the first line
+}
 }  // namespace
 
 Scheduler::~Scheduler() { clear(); }
 
 void Scheduler::WaitList::push(Entry e) {
-    const uint64_t order = e.h.promise().filing.order;
-    if (order < maxOrder) sorted = false;
-    else maxOrder = order;
+    SequenceFiling& f = e.h.promise().filing;
+    if (f.order < maxOrder) sorted = false;
+    else maxOrder = f.order;
+    f.place = static_cast<uint32_t>(entries.size());
     entries.push_back(e);
 }
 
+void Scheduler::unlink(Sequence::Handle h) {
+    Sequence::promise_type& p = h.promise();
+    if (p.prevOfOwner) p.prevOfOwner->nextOfOwner = p.nextOfOwner;
+    else if (Component* c = p.filing.owner.get()) c->sequences_ = p.nextOfOwner;  // gone: so is the head
+    if (p.nextOfOwner) p.nextOfOwner->prevOfOwner = p.prevOfOwner;
+    p.prevOfOwner = p.nextOfOwner = nullptr;
+}
+
 void Scheduler::destroy(Sequence::Handle h) {
+    unlink(h);
     h.destroy();
     --live_;
 }
 
-template <class Pred>
-void Scheduler::stopWhere(Pred pred) {
+void Scheduler::compact(WaitList& l, size_t from) {
+    std::vector<Entry>& v = l.entries;
+    size_t kept = from;
+    for (size_t i = from; i < v.size(); ++i) {
+        if (!v[i].h) continue;
+        if (kept != i) {
+            v[kept] = v[i];
+            v[kept].h.promise().filing.place = static_cast<uint32_t>(kept);
+        }
+        ++kept;
+    }
+    v.resize(kept);
+}
+
+bool Scheduler::running(Sequence::Handle h) const {
+    for (const Entry& r : running_)
+        if (r.h == h) return true;
+    return false;
+}
+
+void Scheduler::destroyDoomed(std::vector<std::pair<uint64_t, Sequence::Handle>>& doomed) {
     // The lists are settled before any frame goes: a frame's destructors may start or stop
     // sequences. Frames go in start order, as they were started.
-    std::vector<std::pair<uint64_t, Sequence::Handle>> doomed;
-    doomed.swap(doomed_);
-    auto doom = [&](const Entry& e) { doomed.emplace_back(e.h.promise().filing.order, e.h); };
-    for (WaitList& l : lists_) {
-        if (l.passes == 0) {
-            std::erase_if(l.entries, [&](const Entry& e) { return pred(e) ? (doom(e), true) : false; });
-            if (l.entries.empty()) l.maxOrder = 0;
-            continue;
-        }
-        // A pass is working through this list by index: leave a hole for it to skip.
-        for (Entry& e : l.entries)
-            if (e.h && pred(e)) {
-                doom(e);
-                e.h = {};
-                l.holes = true;
-            }
-    }
-    // A sequence that is running right now (it deactivated its own object) is destroyed once
-    // it suspends; destroying a running coroutine frame would be undefined.
-    for (const Entry& r : running_)
-        if (pred(r)) r.h.promise().filing.stopped = true;
+    for (auto& d : doomed) unlink(d.second);
     live_ -= doomed.size();
     std::sort(doomed.begin(), doomed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (auto& d : doomed) d.second.destroy();
     doomed.clear();
-    if (doomed.capacity() > doomed_.capacity()) doomed.swap(doomed_);
 }
 
 void Scheduler::clear() {
-    stopWhere([](const Entry&) { return true; });
+    std::vector<std::pair<uint64_t, Sequence::Handle>> doomed;
+    doomed.swap(doomed_);
+    for (WaitList& l : lists_) {
+        for (Entry& e : l.entries)
+            if (e.h) doomed.emplace_back(e.h.promise().filing.order, e.h);
+        if (l.passes == 0) {
+            l.entries.clear();
+            l.maxOrder = 0;
+            l.holes = false;
+            continue;
+        }
+        // A pass is working through this list by index: leave holes for it to skip.
+        for (Entry& e : l.entries) e.h = {};
+        l.holes = true;
+    }
+    // A sequence that is running right now is destroyed once it suspends; destroying a
+    // running coroutine frame would be undefined.
+    for (const Entry& r : running_) r.h.promise().filing.stopped = true;
+    destroyDoomed(doomed);
+    if (doomed.capacity() > doomed_.capacity()) doomed.swap(doomed_);
     invokes_.clear();
     dirty_ = false;
 }
@@ -81,8 +117,12 @@ Scheduler::ListId Scheduler::file(Sequence::Handle h) {
         default: f.due = 0; break;
     }
     p.wait = {};
+    return listOf(f.kind);
+}
+
+Scheduler::ListId Scheduler::listOf(WaitKind kind) {
     // A wait of no known kind lands in the frame's list, whose pass never ends it.
-    switch (f.kind) {
+    switch (kind) {
         case WaitKind::FixedStep: return kFixedStep;
         case WaitKind::EndOfFrame: return kEndOfFrame;
         default: return kInFrame;
@@ -111,14 +151,35 @@ void Scheduler::start(Component& owner, Sequence seq) {
     SequenceFiling& f = e.h.promise().filing;
     f.owner = Ref<Component>(owner);
     f.order = nextOrder_++;
+    Sequence::promise_type& p = e.h.promise();
+    p.nextOfOwner = owner.sequences_;
+    if (owner.sequences_) owner.sequences_->prevOfOwner = &p;
+    owner.sequences_ = &p;
     ++live_;
     if (run(e)) lists_[file(e.h)].push(e);
     sweepIfIdle();
 }
 
 void Scheduler::stopFor(const Component& owner) {
-    if (live_ == 0) return;
-    stopWhere([&](const Entry& e) { return e.ownerKey == &owner; });
+    if (!owner.sequences_) return;
+    std::vector<std::pair<uint64_t, Sequence::Handle>> doomed;
+    doomed.swap(doomed_);
+    for (Sequence::promise_type* p = owner.sequences_; p; p = p->nextOfOwner) {
+        const auto h = Sequence::Handle::from_promise(*p);
+        // One running right now (it deactivated its own object) is destroyed once it suspends.
+        if (running(h)) {
+            p->filing.stopped = true;
+            continue;
+        }
+        // Its entry becomes a hole: erasing it here would make a scene's teardown quadratic.
+        WaitList& l = lists_[listOf(p->filing.kind)];
+        assert(p->filing.place < l.entries.size() && l.entries[p->filing.place].h == h);
+        l.entries[p->filing.place].h = {};
+        l.holes = true;
+        doomed.emplace_back(p->filing.order, h);
+    }
+    destroyDoomed(doomed);
+    if (doomed.capacity() > doomed_.capacity()) doomed.swap(doomed_);
 }
 
 void Scheduler::invoke(Component& owner, std::string method, float delay) {
@@ -146,11 +207,20 @@ void Scheduler::resume(ListId id, Due due) {
     WaitList& l = lists_[id];
     // Only the frame order starts passes, and never one inside another of the same moment.
     assert(l.passes == 0 && "a pass started from within a pass of the same moment");
-    if (l.entries.empty() || l.passes > 0) return;
+    if (l.passes > 0) return;
+    if (l.holes) {
+        compact(l, 0);
+        l.holes = false;
+    }
+    if (l.entries.empty()) {
+        l.maxOrder = 0;
+        return;
+    }
     if (!l.sorted) {
         std::sort(l.entries.begin(), l.entries.end(), [](const Entry& a, const Entry& b) {
             return a.h.promise().filing.order < b.h.promise().filing.order;
         });
+        for (size_t i = 0; i < l.entries.size(); ++i) l.entries[i].h.promise().filing.place = static_cast<uint32_t>(i);
         l.sorted = true;
     }
     // The pass works through the list in place, by index: a resume may start sequences, which
@@ -160,6 +230,9 @@ void Scheduler::resume(ListId id, Due due) {
     const size_t n = v.size();
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
+        // The frames lie all over the heap and each resume starts by reading its own: asking
+        // for a later one's first lines now keeps a big list from waiting on memory each time.
+        if (i + kPrefetchAhead < n) prefetchFrame(v[i + kPrefetchAhead].h);
         const Entry e = v[i];
         v[i].h = {};  // in flight: running_ holds it while it runs
         if (!e.h) continue;
@@ -176,13 +249,18 @@ void Scheduler::resume(ListId id, Due due) {
                 continue;
             }
         }
+        if (kept != i) e.h.promise().filing.place = static_cast<uint32_t>(kept);
         v[kept++] = e;  // still in start order
     }
     --l.passes;
     // What was filed into this list during the pass follows what it kept.
-    v.erase(v.begin() + static_cast<ptrdiff_t>(kept), v.begin() + static_cast<ptrdiff_t>(n));
+    if (kept != n) {
+        v.erase(v.begin() + static_cast<ptrdiff_t>(kept), v.begin() + static_cast<ptrdiff_t>(n));
+        for (size_t i = kept; i < v.size(); ++i)
+            if (v[i].h) v[i].h.promise().filing.place = static_cast<uint32_t>(i);
+    }
     if (l.holes) {
-        std::erase_if(v, [](const Entry& e) { return !e.h; });
+        compact(l, 0);
         l.holes = false;
     }
     if (v.empty()) l.maxOrder = 0;

@@ -49,11 +49,11 @@ private:
     };
     enum ListId { kFixedStep, kInFrame, kEndOfFrame, kListCount };
     struct WaitList {
-        std::vector<Entry> entries;  // in start order unless `sorted` is false
+        std::vector<Entry> entries;  // in start order unless `sorted` is false; each knows its place
         uint64_t maxOrder = 0;
         bool sorted = true;
-        int passes = 0;      // passes under way: stops leave holes instead of erasing
-        bool holes = false;  // some entry's handle is null
+        int passes = 0;      // passes under way
+        bool holes = false;  // some entry's handle is null (stopped); the next pass drops them
         void push(Entry e);
     };
     struct Invoke {
@@ -66,9 +66,14 @@ private:
     };
     bool run(Entry e);  // resumes once; false when it ended (and is destroyed)
     ListId file(Sequence::Handle h);
+    static ListId listOf(WaitKind kind);
     void destroy(Sequence::Handle h);
-    template <class Pred>
-    void stopWhere(Pred pred);
+    static void unlink(Sequence::Handle h);  // from its owner's sequences
+    // Drops the holes from `from` on and tells the entries that moved where they are now.
+    static void compact(WaitList& l, size_t from);
+    bool running(Sequence::Handle h) const;
+    // Destroys the doomed, already out of every list, in start order.
+    void destroyDoomed(std::vector<std::pair<uint64_t, Sequence::Handle>>& doomed);
     void sweepIfIdle();
     template <class Due>
     void resume(ListId list, Due due);
@@ -76,7 +81,7 @@ private:
     const Time& time_;
     WaitList lists_[kListCount];
     std::vector<Entry> running_;  // innermost last
-    std::vector<std::pair<uint64_t, Sequence::Handle>> doomed_;  // storage for stopWhere
+    std::vector<std::pair<uint64_t, Sequence::Handle>> doomed_;  // storage for the stops
     size_t live_ = 0;
     std::vector<Invoke> invokes_;
     std::vector<size_t> dueScratch_;

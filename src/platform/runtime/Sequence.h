@@ -35,6 +35,7 @@ struct SequenceFiling {
     double due = 0;       // scaled or real time at which the wait ends
     WaitKind kind = WaitKind::None;
     bool stopped = false;  // stopped while running: destroyed once it suspends
+    uint32_t place = 0;    // index of its entry in the list it waits in
 };
 
 class Sequence {
@@ -42,6 +43,10 @@ public:
     struct promise_type {
         WaitRequest wait;
         SequenceFiling filing;
+        // The owner's other live sequences: stopping one component's sequences walks these
+        // instead of every waiting one, so tearing a scene down stays linear.
+        promise_type* prevOfOwner = nullptr;
+        promise_type* nextOfOwner = nullptr;
         Sequence get_return_object() {
             return Sequence{co::coroutine_handle<promise_type>::from_promise(*this)};
         }

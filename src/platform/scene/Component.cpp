@@ -17,11 +17,10 @@ void FloatCallback::invoke(float v) const {
 }
 
 
-Component::Component(SceneObject& owner) : EngineObject(owner.engine().objects(), owner.name()), object_(&owner) {}
+Component::Component(SceneObject& owner)
+    : EngineObject(owner.engine().objects(), owner.name()), object_(&owner), engine_(&owner.engine()) {}
 
 Component::~Component() = default;
-
-Engine& Component::engine() const { return object_->engine(); }
 
 void Component::startSequence(Sequence seq) { engine().scheduler().start(*this, std::move(seq)); }
 

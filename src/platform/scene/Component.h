@@ -23,7 +23,7 @@ public:
     ~Component() override;
 
     SceneObject& object() const { return *object_; }
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
 
     // --- hooks ---
     virtual void start() {}                      // first activation, before the first update
@@ -69,14 +69,19 @@ public:
 private:
     friend class Engine;
     friend class SceneObject;
+    friend class Scheduler;
     SceneObject* object_;
+    // The object's engine, kept here as well: a per-frame call that asks for the time would
+    // otherwise reach into the object, one more cache line per component in a big scene.
+    Engine* engine_;
     const TypeInfo* typeInfo_ = nullptr;
     uint8_t hooks_ = kAllHooks;  // built outside addComponent: assume every hook
     bool started_ = false;
     bool enabledState_ = false;
     bool destroyed_ = false;
-    size_t engineSlot_ = SIZE_MAX;  // place in the engine's component list, so leaving costs O(1)
-    size_t hookSlots_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};  // and in its lists per hook
+    uint32_t engineSlot_ = UINT32_MAX;  // place in the engine's component list, so leaving costs O(1)
+    uint32_t hookSlots_[3] = {UINT32_MAX, UINT32_MAX, UINT32_MAX};  // and in its lists per hook
+    Sequence::promise_type* sequences_ = nullptr;  // its live sequences, newest first
 };
 
 }  // namespace swish

@@ -1,6 +1,7 @@
 #include "platform/ui/UiSystem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <typeinfo>
 #include <vector>
@@ -93,12 +94,54 @@ int32_t sortOrderAt(const SceneObject& o) {
 }
 }  // namespace
 
+// What hitParts finds on one object, kept while its component count holds: components leave
+// an object only with it, so until one is added the same ones are there, and none is destroyed
+// while the object is not on its way out (which the walk tests first-hand). Only whether an
+// image is a raycast target may change, so that is read each time.
+struct PressableParts {
+    size_t seen = SIZE_MAX;  // component count when found
+    const Canvas* canvas = nullptr;
+    const RectTransform* rect = nullptr;  // the last one, as hitParts takes
+    const Image* image = nullptr;         // the only image; with more, `manyImages`
+    bool control = false;                 // a button or a slider
+    bool manyImages = false;
+
+    HitParts of(const SceneObject& o) {
+        if (o.destroyed()) return hitParts(o);
+        if (seen != o.components().size()) find(o);
+        HitParts h;
+        h.canvas = canvas;
+        if (manyImages) h.target = hitParts(o).target;
+        else h.target = control || (image && image->raycastTarget) ? rect : nullptr;
+        return h;
+    }
+    void find(const SceneObject& o) {
+        *this = {};
+        for (auto& c : o.components()) {
+            const Component* p = c.get();
+            const std::type_info& t = typeid(*p);
+            if (t == typeid(RectTransform)) rect = static_cast<const RectTransform*>(p);
+            else if (t == typeid(Canvas)) canvas = canvas ? canvas : static_cast<const Canvas*>(p);
+            else if (t == typeid(Button) || t == typeid(Slider)) control = true;
+            else if (t == typeid(Image)) {
+                manyImages = image != nullptr;
+                image = static_cast<const Image*>(p);
+            }
+        }
+        seen = o.components().size();
+    }
+};
+
 struct UiSystem::Impl {
     enum class Fade { None, Out, In };
 
     // Every object that ever got a button, slider or image, while it lives: only these can
     // take a press. An object may be listed twice; it is the same candidate.
-    mutable std::vector<Ref<SceneObject>> pressable;
+    struct Pressable {
+        Ref<SceneObject> object;
+        PressableParts parts;
+    };
+    mutable std::vector<Pressable> pressable;
 
     std::vector<Ref<RectTransform>> unplaced;
     Vec2 lastScreen{};
@@ -127,7 +170,7 @@ void UiSystem::setSceneLoader(std::function<void(const std::string&)> loader) { 
 
 void UiSystem::pressableCreated(SceneObject& o) {
     auto& list = impl_->pressable;
-    if (list.empty() || list.back().get() != &o) list.emplace_back(o);
+    if (list.empty() || list.back().object.get() != &o) list.push_back({Ref<SceneObject>(o), {}});
 }
 
 const SceneObject* UiSystem::hitAt(Vec2 screen) const {
@@ -138,11 +181,10 @@ const SceneObject* UiSystem::hitAt(Vec2 screen) const {
     auto& list = impl_->pressable;
     size_t kept = 0;
     for (size_t i = 0; i < list.size(); ++i) {
-        const SceneObject* o = list[i].get();
+        const SceneObject* o = list[i].object.get();
         if (!o) continue;
         if (kept != i) list[kept] = list[i];
-        ++kept;
-        const RectTransform* rt = hitParts(*o).target;
+        const RectTransform* rt = list[kept++].parts.of(*o).target;
         if (!rt || !reachable(*o) || !rt->screenRect().contains(screen)) continue;
         const int32_t sort = sortOrderAt(*o);
         if (!best || sort > bestSort || (sort == bestSort && drawnAfter(engine_.scene(), o, best))) {

@@ -164,6 +164,43 @@ TEST(Pointer, ThePressListKeepsUpWithTheScene) {
     }
 }
 
+// What a press learnt of a widget's components must not outlive a change to them: a press
+// first lands beside everything, then the widgets change, then a press on the overlap.
+TEST(Pointer, AChangeAfterAPressReachesTheNextOne) {
+    struct Case {
+        const char* name;
+        int images;  // plain images on the cover over both buttons
+        std::function<void(TwoButtons&, SceneObject& cover)> change;
+        int wantA, wantB;
+    };
+    auto imageAt = [](SceneObject& cover, size_t i) { return cover.getComponents<Image>()[i]; };
+    const Case cases[] = {
+        {"the image becomes a raycast target", 1,
+         [&](TwoButtons&, SceneObject& cover) { imageAt(cover, 0)->raycastTarget = true; }, 0, 0},
+        {"the first of two images becomes a raycast target", 2,
+         [&](TwoButtons&, SceneObject& cover) { imageAt(cover, 0)->raycastTarget = true; }, 0, 0},
+        {"the cover gets a second image, a raycast target", 1,
+         [](TwoButtons&, SceneObject& cover) { cover.addComponent<Image>().raycastTarget = true; }, 0, 0},
+        {"the cover gets a button, which is then on top", 1,
+         [](TwoButtons& t, SceneObject& cover) {
+             cover.addComponent<Button>().onClick.bindings.push_back(bind(*t.countA, "hit"));
+         },
+         1, 0},
+        {"nothing changes: the top button takes it", 2, [](TwoButtons&, SceneObject&) {}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        TwoButtons t;
+        SceneObject& cover = t.te->scene().create("Cover", t.canvas);
+        addRect(cover, {{0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}});
+        for (int i = 0; i < c.images; ++i) cover.addComponent<Image>();
+        t.press(kNowhere, kNowhere, true);
+        c.change(t, cover);
+        t.press(kOverlap, kOverlap, true);
+        EXPECT_EQ(t.countA->hits, c.wantA) << c.name;
+        EXPECT_EQ(t.countB->hits, c.wantB) << c.name;
+    }
+}
+
 // What the interface takes, the game's pointer tests do not see: a press on a button or on a
 // raycast image, and the release that ends it, also in a later frame; a press beside them is
 // the game's.
