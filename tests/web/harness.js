@@ -70,9 +70,11 @@ export const portrait = { width: 412, height: 915, deviceScaleFactor: 1, isMobil
 export const landscape = { width: 915, height: 412, deviceScaleFactor: 1.5, isMobile: true, hasTouch: true, isLandscape: true };
 
 // Opens the game with page options; resolves once the first scene has loaded and drawn.
-export async function openGame(browser, url, viewport, query = 'trace=1') {
+// `beforeLoad`: a function run in the page before any of its own scripts.
+export async function openGame(browser, url, viewport, query = 'trace=1', beforeLoad = null) {
   const page = await browser.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.emulate({ viewport, userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile' });
   await page.goto(`${url}?${query}`);
   await page.waitForFunction(() => window.Module && Module.swishTrace && Module.swishTrace.some((l) => l.includes('"ev":"scene"')), { timeout: 60000 });

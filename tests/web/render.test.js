@@ -1,5 +1,6 @@
-// The web build's drawing: the HUD stays sharp over a scene drawn at fewer pixels, and a lost
-// WebGL context comes back with the game drawn again.
+// The web build's drawing: the HUD stays sharp over a scene drawn at fewer pixels, a lost WebGL
+// context on either canvas comes back with the game drawn again, and each canvas's context makes
+// only what its layer draws with.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -67,32 +68,96 @@ test('at pixel ratio 2.6 with the scene at half its pixels a side, the score dig
   await page.close();
 });
 
-test('a lost WebGL context pauses the game; restored, the game draws again where it was', async () => {
-  const page = await openGame(browser, url, portrait, 'trace=1&scene=game&renderScale=1');
-  const ball = await restingBall(page, 1);
-  const lost = await page.evaluate(() => new Promise((ok) => {
-    const gl = Module.canvas.getContext('webgl2');
-    window.swishLoseContext = gl.getExtension('WEBGL_lose_context');
-    Module.canvas.addEventListener('webglcontextlost', (e) => ok(e.defaultPrevented), { once: true });
-    window.swishLoseContext.loseContext();
-  }));
-  assert.ok(lost, 'the game took the loss (prevented its default, so the context can come back)');
-  await page.waitForFunction(() => Module.swishTrace.some((l) => l.includes('"ev":"timescale"') && l.includes('"v":0')),
-    { timeout: 10000 });
-  await sleep(500);  // frames go by with no context to draw into
-  await page.evaluate(() => window.swishLoseContext.restoreContext());
-  await page.waitForFunction(() => !Module.canvas.getContext('webgl2').isContextLost(), { timeout: 10000 });
-  // Paused, as a player coming back finds it: the options panel over the game. Resume.
-  await waitForEvent(page, (e) => e.ev === 'active' && e.obj === 'OptionsPanel' && e.on);
-  await sleep(1000);
-  const resume = await locate(page, 'CloseButton');
-  assert.ok(resume, 'the options panel shows its close button');
-  await touch(page, [resume]);
-  let share = 0;
-  for (let i = 0; i < 50 && share <= 0.5; ++i) {
-    await sleep(200);
-    share = orangeShare(await shot(page), ball, 1);
+for (const canvas of ['canvas', 'scene']) {
+  test(`a lost WebGL context on #${canvas} pauses the game; restored, the game draws again where it was`, async () => {
+    const page = await openGame(browser, url, portrait, 'trace=1&scene=game&renderScale=1');
+    const ball = await restingBall(page, 1);
+    const lost = await page.evaluate((id) => new Promise((ok) => {
+      const c = document.getElementById(id);
+      window.swishLoseContext = c.getContext('webgl2').getExtension('WEBGL_lose_context');
+      c.addEventListener('webglcontextlost', (e) => ok(e.defaultPrevented), { once: true });
+      window.swishLoseContext.loseContext();
+    }), canvas);
+    assert.ok(lost, 'the game took the loss (prevented its default, so the context can come back)');
+    await page.waitForFunction(() => Module.swishTrace.some((l) => l.includes('"ev":"timescale"') && l.includes('"v":0')),
+      { timeout: 10000 });
+    await sleep(500);  // frames go by with no context to draw into
+    await page.evaluate(() => window.swishLoseContext.restoreContext());
+    await page.waitForFunction((id) => !document.getElementById(id).getContext('webgl2').isContextLost(),
+      { timeout: 10000 }, canvas);
+    // Paused, as a player coming back finds it: the options panel over the game. Resume.
+    await waitForEvent(page, (e) => e.ev === 'active' && e.obj === 'OptionsPanel' && e.on);
+    await sleep(1000);
+    const resume = await locate(page, 'CloseButton');
+    assert.ok(resume, 'the options panel shows its close button');
+    await touch(page, [resume]);
+    let share = 0;
+    for (let i = 0; i < 50 && share <= 0.5; ++i) {
+      await sleep(200);
+      share = orangeShare(await shot(page), ball, 1);
+    }
+    assert.ok(share > 0.5, `the ball drawn again at its place (${Math.round(share * 100)} % orange)`);
+    await page.close();
+  });
+}
+
+// Counts, per canvas, the programs, buffers and textures (by their level 0's internal format)
+// its context is asked to make, through the contexts the page gets from getContext.
+function countWhatContextsMake() {
+  window.swishMade = {};
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+    const gl = getContext.call(this, type, ...rest);
+    if (type !== 'webgl2' || !gl || !this.id || window.swishMade[this.id]) return gl;
+    const made = (window.swishMade[this.id] = { programs: 0, buffers: 0, textures: [] });
+    const count = (name, add) => {
+      const f = gl[name];
+      gl[name] = function (...a) { add(a); return f.apply(gl, a); };
+    };
+    count('createProgram', () => ++made.programs);
+    count('createBuffer', () => ++made.buffers);
+    count('texImage2D', (a) => { if (a[1] === 0) made.textures.push(a[2]); });
+    return gl;
+  };
+}
+
+test('each canvas makes only what its layer draws with, at start-up and again after a lost context', async () => {
+  const R8 = 0x8229, SRGB8_ALPHA8 = 0x8c43, DEPTH_COMPONENT24 = 0x81a6;
+  const page = await openGame(browser, url, portrait, 'trace=1', countWhatContextsMake);
+  const made = () => page.evaluate(() => JSON.parse(JSON.stringify(window.swishMade)));
+  const atStart = await made();
+  const hud = atStart.canvas, scene = atStart.scene;
+  assert.ok(hud && scene, 'both canvases got a WebGL 2 context');
+  // The HUD: the batch's program and vertex buffer, the fonts' atlases.
+  assert.equal(hud.programs, 1, 'the HUD links the batch program alone');
+  assert.equal(hud.buffers, 1, 'the HUD makes the batch buffer alone');
+  assert.deepEqual(hud.textures, [R8, R8, R8], 'the HUD uploads the three faces\' atlases alone');
+  // The scene: the mesh programs, the meshes, the wood (colour), grain and glow (one channel)
+  // and the shadow map; no font's atlas.
+  assert.ok(scene.programs > 3, `the scene links its mesh programs (${scene.programs})`);
+  assert.deepEqual([...scene.textures].sort(), [R8, R8, DEPTH_COMPONENT24, SRGB8_ALPHA8].sort(),
+    'the scene uploads the wood, grain and glow and makes its shadow map, and no more');
+
+  // Lost and restored, every layer is made again as at start-up: no more, no less.
+  for (const canvas of ['canvas', 'scene']) {
+    const before = await made();
+    await page.evaluate((id) => new Promise((ok) => {
+      const c = document.getElementById(id);
+      const lose = c.getContext('webgl2').getExtension('WEBGL_lose_context');
+      c.addEventListener('webglcontextrestored', () => requestAnimationFrame(() => requestAnimationFrame(ok)), { once: true });
+      c.addEventListener('webglcontextlost', () => setTimeout(() => lose.restoreContext(), 200), { once: true });
+      lose.loseContext();
+    }), canvas);
+    await sleep(500);
+    const after = await made();
+    for (const id of ['canvas', 'scene']) {
+      const again = {
+        programs: after[id].programs - before[id].programs,
+        buffers: after[id].buffers - before[id].buffers,
+        textures: after[id].textures.slice(before[id].textures.length),
+      };
+      assert.deepEqual(again, atStart[id], `#${id} after #${canvas} was lost and restored`);
+    }
   }
-  assert.ok(share > 0.5, `the ball drawn again at its place (${Math.round(share * 100)} % orange)`);
   await page.close();
 });

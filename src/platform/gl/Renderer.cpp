@@ -1,6 +1,7 @@
 #include "platform/gl/Renderer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -68,33 +69,40 @@ Renderer::Prepared Renderer::prepare() {
     return p;
 }
 
-bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, Prepared* prepared) {
+bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, Prepared* prepared, Layers layers) {
+    assert(layers & kBothLayers);
     keepFrames_ = keepFrames;
-    Prepared ready = prepared ? std::move(*prepared) : prepare();
-    woodData_ = std::move(ready.wood);
-    grainData_ = std::move(ready.grain);
-    glowData_ = std::move(ready.glow);
-    for (size_t i = 0; i < faces_.size(); ++i) faces_[i].font = std::move(ready.fonts[i]);
-    if (!faces_[2].font.loaded()) warning = ready.missing + "; labels will not be drawn";
-    else if (!ready.missing.empty()) warning = ready.missing + "; labels use DejaVu Sans instead";
+    layers_ = layers;
+    Prepared made;
+    if (!prepared) made = prepare(), prepared = &made;
+    if (drawsScene()) {
+        woodData_ = std::move(prepared->wood);
+        grainData_ = std::move(prepared->grain);
+        glowData_ = std::move(prepared->glow);
+    }
+    if (drawsFlat()) {
+        for (size_t i = 0; i < faces_.size(); ++i) faces_[i].font = std::move(prepared->fonts[i]);
+        if (!faces_[2].font.loaded()) warning = prepared->missing + "; labels will not be drawn";
+        else if (!prepared->missing.empty()) warning = prepared->missing + "; labels use DejaVu Sans instead";
+    }
     return createResources(error);
 }
 
 bool Renderer::createResources(std::string& error) {
     if (batchProgram_) return true;
-    if (!initMeshPrograms(error) || !initPrograms(error)) {
+    if ((drawsScene() && !initMeshPrograms(error)) || !initPrograms(error)) {
         // What was made is let go, so a later try starts clean.
         for (MeshProgram& p : shadings_) gl::DeleteProgram(p.id), p = {};
         return false;
     }
-    initMeshes();
+    if (drawsScene()) initMeshes();
     initBatch();
     uploadTextures();
-    if (!initShadowMap(error)) {
+    if (drawsScene() && !initShadowMap(error)) {
         releaseResources();
         return false;
     }
-    initResolve();
+    if (drawsScene()) initResolve();
     return true;
 }
 
@@ -134,23 +142,28 @@ bool Renderer::initMeshPrograms(std::string& error) {
     return true;
 }
 
-// The shadow map's, the batch's and the sphere shadows' programs.
+// The batch's program, which every layer draws with; the shadow map's and the sphere shadows'
+// for the scene.
 bool Renderer::initPrograms(std::string& error) {
-    GLuint shadow = gl::linkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error);
-    GLuint batch = shadow ? gl::linkProgram(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
-    GLuint ballShadow = batch ? gl::linkProgram(shaders::kBallShadowVertex, shaders::kBallShadowFragment, error) : 0;
-    if (!ballShadow) {
+    const bool scene = drawsScene();
+    GLuint shadow = scene ? gl::linkProgram(shaders::kShadowVertex, shaders::kShadowFragment, error) : 0;
+    GLuint batch = shadow || !scene ? gl::linkProgram(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
+    GLuint ballShadow =
+        batch && scene ? gl::linkProgram(shaders::kBallShadowVertex, shaders::kBallShadowFragment, error) : 0;
+    if (!batch || (scene && !ballShadow)) {
         for (GLuint p : {shadow, batch})
             if (p) gl::DeleteProgram(p);
         return false;
     }
-    ballShadowProgram_ = ballShadow;
-    uBallShadowMatrix_ = gl::GetUniformLocation(ballShadow, "uMatrix");
-    uBallShadowLight_ = gl::GetUniformLocation(ballShadow, "uToLight");
-    shadowProgram_ = shadow;
+    if (scene) {
+        ballShadowProgram_ = ballShadow;
+        uBallShadowMatrix_ = gl::GetUniformLocation(ballShadow, "uMatrix");
+        uBallShadowLight_ = gl::GetUniformLocation(ballShadow, "uToLight");
+        shadowProgram_ = shadow;
+        uShadowModel_ = gl::GetUniformLocation(shadow, "uModel");
+        uShadowLight_ = gl::GetUniformLocation(shadow, "uLightViewProj");
+    }
     batchProgram_ = batch;
-    uShadowModel_ = gl::GetUniformLocation(shadow, "uModel");
-    uShadowLight_ = gl::GetUniformLocation(shadow, "uLightViewProj");
     uMatrix_ = gl::GetUniformLocation(batch, "uMatrix");
     uAtlas_ = gl::GetUniformLocation(batch, "uAtlas");
     gl::UseProgram(batch);
@@ -206,11 +219,14 @@ void Renderer::initBatch() {
     gl::BindVertexArray(0);
 }
 
-// The generated textures and the fonts' atlases.
+// The generated textures (the scene's) and the fonts' atlases (the flat layers').
 void Renderer::uploadTextures() {
-    woodTex_ = gl::uploadTexture(woodData_, true);
-    grainTex_ = gl::uploadTexture(grainData_, true);
-    glowTex_ = gl::uploadTexture(glowData_, false);
+    if (drawsScene()) {
+        woodTex_ = gl::uploadTexture(woodData_, true);
+        grainTex_ = gl::uploadTexture(grainData_, true);
+        glowTex_ = gl::uploadTexture(glowData_, false);
+    }
+    if (!drawsFlat()) return;
     for (Face& face : faces_) {
         const Font& f = face.font;
         if (!f.loaded()) continue;
@@ -283,6 +299,7 @@ void Renderer::initResolve() {
 }
 
 void Renderer::draw(Engine& e, int width, int height, Color cover) {
+    assert(layers_ == kBothLayers);
     if (!batchProgram_) return;  // released: the context is gone
     if (!drawScene(e, width, height, resolution_.budget())) return;
     // The 3D picture is resolved here; the flat layers over it (the swipe trail, the UI, the
@@ -301,6 +318,7 @@ void Renderer::draw(Engine& e, int width, int height, Color cover) {
 }
 
 void Renderer::drawSceneLayer(Engine& e, int width, int height, int samples) {
+    assert(drawsScene());
     if (!batchProgram_) return;
     if (!drawScene(e, width, height, {1, samples})) return;
     resolveFrame(0, width, height);
@@ -308,6 +326,7 @@ void Renderer::drawSceneLayer(Engine& e, int width, int height, int samples) {
 }
 
 void Renderer::drawFlatLayer(Engine& e, int width, int height, Color cover) {
+    assert(drawsFlat());
     if (!batchProgram_) return;
     // Most frames of a match draw the HUD as the last one did. Untouched, a page's canvas keeps
     // showing its last picture: on a software renderer at pixel ratio 2.6, clearing and

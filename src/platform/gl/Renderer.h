@@ -59,25 +59,32 @@ public:
     };
     static Prepared prepare();
 
+    // What a renderer draws, and so what it makes: a window's one context draws both layers; a
+    // page gives each layer a context of its own, and one holding the textures and programs it
+    // never draws with would cost start-up time and, on a phone, the GPU memory twice over.
+    enum Layers : unsigned { kSceneLayer = 1, kFlatLayer = 2, kBothLayers = kSceneLayer | kFlatLayer };
+
     // `keepFrames`: finish each frame off-screen too, so readFrame can return it (screenshots);
     // otherwise the frame goes straight onto the window and is never read back. `prepared`:
-    // prepare()'s result, taken over; made here when null.
-    bool init(std::string& error, std::string& warning, bool keepFrames = false, Prepared* prepared = nullptr);
-    // Every GL object the renderer holds, made again from what it keeps on the CPU side (after
-    // a lost context), and let go (before it, or when the context is about to go). draw() is a
-    // no-op while they are released.
+    // prepare()'s result, made here when null; the parts `layers` draw with are taken over, the
+    // rest left in it (another renderer's). `warning` is said only by a renderer drawing text.
+    bool init(std::string& error, std::string& warning, bool keepFrames = false, Prepared* prepared = nullptr,
+              Layers layers = kBothLayers);
+    // Every GL object the renderer's layers draw with, made again from what it keeps on the CPU
+    // side (after a lost context), and let go (before it, or when the context is about to go).
+    // draw() is a no-op while they are released.
     bool createResources(std::string& error);
     void releaseResources();
     bool hasResources() const { return batchProgram_ != 0; }
     // Draws into the renderer's own frame and resolves it onto the bound window framebuffer:
     // the 3D scene at the budget's scale and samples, the flat layers at full size.
-    void draw(Engine& engine, int width, int height, Color cover);
+    void draw(Engine& engine, int width, int height, Color cover);  // both layers
     // The same frame as two layers for a page to lay one over the other, each in its own
     // context: the 3D scene alone, resolved onto the bound window framebuffer at its full size
     // (the page stretches a smaller one), and the flat layers alone over transparent black,
     // premultiplied. The budget is the caller's; this renderer's resolution() is not read.
-    void drawSceneLayer(Engine& engine, int width, int height, int samples);
-    void drawFlatLayer(Engine& engine, int width, int height, Color cover);
+    void drawSceneLayer(Engine& engine, int width, int height, int samples);  // kSceneLayer
+    void drawFlatLayer(Engine& engine, int width, int height, Color cover);     // kFlatLayer
     // The scene's pixel budget: fed each frame's time by the front end, read by draw().
     ResolutionController& resolution() { return resolution_; }
     // What the last frame was drawn at (samples 1: none).
@@ -185,6 +192,9 @@ private:
     int frameW_ = 0, frameH_ = 0, sceneW_ = 0, sceneH_ = 0, scaledW_ = 0, scaledH_ = 0, keptW_ = 0, keptH_ = 0;
     int samples_ = 0, maxSamples_ = 0, frameSamples_ = -1;
     bool haveFrame_ = false, keepFrames_ = false;
+    Layers layers_ = kBothLayers;
+    bool drawsScene() const { return (layers_ & kSceneLayer) != 0; }
+    bool drawsFlat() const { return (layers_ & kFlatLayer) != 0; }
     ResolutionController resolution_;
     RenderBudget drawn_{1, 4};
     std::vector<TextureData> woodData_, grainData_, glowData_;  // kept to upload again

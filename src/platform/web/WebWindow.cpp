@@ -96,15 +96,15 @@ public:
         }
         resolution_ = ResolutionController(renderScale);
         resize();
+        // Made once: the scene takes the generated textures, the flat layers the fonts.
         Renderer::Prepared prepared = Renderer::prepare();
-        Renderer::Prepared forScene = prepared;
         std::string warning;
         emscripten_webgl_make_context_current(sceneContext_);
         sceneRenderer_ = std::make_unique<Renderer>();
-        if (!sceneRenderer_->init(error, warning, false, &forScene)) return false;
+        if (!sceneRenderer_->init(error, warning, false, &prepared, Renderer::kSceneLayer)) return false;
         emscripten_webgl_make_context_current(context_);
         renderer_ = std::make_unique<Renderer>();
-        if (!renderer_->init(error, warning, false, &prepared)) return false;
+        if (!renderer_->init(error, warning, false, &prepared, Renderer::kFlatLayer)) return false;
         if (!warning.empty()) std::fprintf(stderr, "swish: %s\n", warning.c_str());
         listen();
         listenForContext();
