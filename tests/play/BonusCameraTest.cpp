@@ -32,9 +32,7 @@ TEST_P(BonusCamera, KeepsBallAndRingInViewFromBehindForTheWholeFlight) {
     TestEngine te(cfg);
     ASSERT_EQ(te.loadShipped(), "");
     // A level of two seconds whose target is met at once: the bonus shot comes at five.
-    GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
-    gm.targettime.assign(gm.targettime.size(), 2);
-    gm.targetscore.assign(gm.targetscore.size(), 0);
+    te.bonusEvery(2);
     std::unique_ptr<FrameDriver> player = makeAutoplay(0.5f, cfg.seed);
     const Camera& cam = *te->scene().find("ShooterCam")->getComponent<Camera>();
     const SceneObject& hoop = *te->scene().find("Hoop");

@@ -32,9 +32,7 @@ TEST_P(BonusCameraMotion, NoCutNoSwingAndNoJumpIntoTheNextLevel) {
     TestEngine te(cfg);
     ASSERT_EQ(te.loadShipped(), "");
     // Levels of three seconds whose targets are met at once: a bonus shot every few seconds.
-    GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
-    gm.targettime.assign(gm.targettime.size(), 3);
-    gm.targetscore.assign(gm.targetscore.size(), 0);
+    const GameMgr& gm = te.bonusEvery(3);
     std::unique_ptr<FrameDriver> player = makeAutoplay(0.5f, cfg.seed);
     const SceneObject& eye = *te->scene().find("ShooterCam");
     const SceneObject& board = *te->scene().find("Backboard");
@@ -96,9 +94,7 @@ TEST_P(BonusFraming, BallInTheMiddleFloorBelowAndRingInViewAsItNears) {
     cfg.seed = GetParam();
     TestEngine te(cfg);
     ASSERT_EQ(te.loadShipped(), "");
-    GameMgr& gm = *te->scene().find("GameManager")->getComponent<GameMgr>();
-    gm.targettime.assign(gm.targettime.size(), 2);
-    gm.targetscore.assign(gm.targetscore.size(), 0);
+    te.bonusEvery(2);
     std::unique_ptr<FrameDriver> player = makeAutoplay(0.5f, cfg.seed);
     const Camera& cam = *te->scene().find("ShooterCam")->getComponent<Camera>();
     const SceneObject& hoop = *te->scene().find("Hoop");

@@ -1,12 +1,15 @@
 #pragma once
 // A small harness for tests: an engine with every component type registered, warnings kept
 // off standard error, and helpers to step frames at a fixed frame time.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/GameTypes.h"
 #include "game/Sounds.h"
+#include "match/GameMgr.h"
+#include "platform/scene/Scene.h"
 #include "platform/engine/Engine.h"
 #include "platform/render/Drawing.h"
 #include "platform/sceneio/SceneManager.h"
@@ -41,6 +44,14 @@ struct TestEngine {
         addGameSounds(engine->audio());
         engine->scenes().setAssetsDir(SWISH_SOURCE_ASSETS);
         return engine->scenes().loadNow(scene) ? std::string() : engine->scenes().error();
+    }
+    // The loaded game with every level `seconds` long and its target met at once, so a bonus
+    // shot comes every few seconds.
+    GameMgr& bonusEvery(int32_t seconds) {
+        GameMgr& gm = *engine->scene().find("GameManager")->getComponent<GameMgr>();
+        gm.targettime.assign(gm.targettime.size(), seconds);
+        gm.targetscore.assign(gm.targetscore.size(), 0);
+        return gm;
     }
     Engine& operator*() { return *engine; }
     Engine* operator->() { return engine.get(); }
