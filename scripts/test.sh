@@ -29,7 +29,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 echo "== fuzz harnesses, a few seconds each"
 scripts/fuzz.sh 8 || status=1
 
-# The web build (once, at -Os) in headless Chromium under phone emulation, and against Node.
+# The web build (once) in headless Chromium under phone emulation, and against Node.
 echo "== web build"
 if scripts/web.sh; then
   echo "== web tests"

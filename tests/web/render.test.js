@@ -121,7 +121,7 @@ function countWhatContextsMake() {
   };
 }
 
-test('each canvas makes only what its layer draws with, at start-up and again after a lost context', async () => {
+test('each canvas makes only what its layer draws with, at start-up and again after its context is lost', async () => {
   const R8 = 0x8229, SRGB8_ALPHA8 = 0x8c43, DEPTH_COMPONENT24 = 0x81a6;
   const page = await openGame(browser, url, portrait, 'trace=1', countWhatContextsMake);
   const made = () => page.evaluate(() => JSON.parse(JSON.stringify(window.swishMade)));
@@ -138,7 +138,8 @@ test('each canvas makes only what its layer draws with, at start-up and again af
   assert.deepEqual([...scene.textures].sort(), [R8, R8, DEPTH_COMPONENT24, SRGB8_ALPHA8].sort(),
     'the scene uploads the wood, grain and glow and makes its shadow map, and no more');
 
-  // Lost and restored, every layer is made again as at start-up: no more, no less.
+  // Lost and restored, the lost canvas's layer is made again as at start-up, no more, no less;
+  // the other canvas keeps what it has.
   for (const canvas of ['canvas', 'scene']) {
     const before = await made();
     await page.evaluate((id) => new Promise((ok) => {
@@ -156,7 +157,8 @@ test('each canvas makes only what its layer draws with, at start-up and again af
         buffers: after[id].buffers - before[id].buffers,
         textures: after[id].textures.slice(before[id].textures.length),
       };
-      assert.deepEqual(again, atStart[id], `#${id} after #${canvas} was lost and restored`);
+      const expected = id === canvas ? atStart[id] : { programs: 0, buffers: 0, textures: [] };
+      assert.deepEqual(again, expected, `#${id} after #${canvas} was lost and restored`);
     }
   }
   await page.close();

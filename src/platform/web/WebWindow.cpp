@@ -133,7 +133,7 @@ public:
     }
 
     void draw(Engine& engine) override {
-        if (width_ <= 0 || height_ <= 0 || lost_ > 0) return;
+        if (width_ <= 0 || height_ <= 0 || anyLost()) return;
         const RenderBudget budget = resolution_.budget();
         const int sw = budget.scale >= 1 ? width_ : std::max(1, int(std::lround(float(width_) * budget.scale)));
         const int sh = budget.scale >= 1 ? height_ : std::max(1, int(std::lround(float(height_) * budget.scale)));
@@ -152,7 +152,7 @@ public:
     // The browser shows the frame when the callback returns; its pace is the display's.
     void present() override {
         const double now = emscripten_get_now() / 1000.0;
-        if (lastPresent_ >= 0 && lost_ == 0) resolution_.frame(now - lastPresent_);
+        if (lastPresent_ >= 0 && !anyLost()) resolution_.frame(now - lastPresent_);
         lastPresent_ = now;
         // For the page's benchmarks: what the scene was last drawn at.
         if (const float s = sceneScale(); s != shownScale_) {
@@ -258,42 +258,59 @@ private:
     }
 
     // A lost context (the browser reclaiming the GPU, a driver reset) pauses the game as a
-    // hidden page does and stops the drawing; restored, every GL object is made again and the
-    // game goes on where it was.
-    // Either canvas may lose its context; the game comes back once every lost one is restored.
+    // hidden page does and stops the drawing; restored, that canvas's GL objects are made again
+    // and the game goes on where it was. Either canvas may lose its context on its own: the
+    // other keeps what it has, and the game comes back once every lost one is restored.
     void listenForContext() {
-        for (const char* canvas : {kCanvas, kSceneCanvas}) {
-            emscripten_set_webglcontextlost_callback(canvas, this, EM_FALSE,
-                                                     [](int, const void*, void* self) -> EM_BOOL {
-                                                         auto* me = static_cast<WebWindow*>(self);
-                                                         if (me->lost_++ == 0) {
-                                                             me->release();
-                                                             me->visibility_.push_back(true);
-                                                         }
-                                                         return EM_TRUE;  // prevented: the browser may restore it
-                                                     });
-            emscripten_set_webglcontextrestored_callback(
-                canvas, this, EM_FALSE, [](int, const void*, void* self) -> EM_BOOL {
-                    auto* me = static_cast<WebWindow*>(self);
-                    if (me->lost_ == 0 || --me->lost_ > 0) return EM_TRUE;
-                    std::string error;
-                    if (!me->recreateGraphics(error)) {
-                        std::fprintf(stderr, "swish: the restored WebGL context is unusable: %s\n", error.c_str());
-                        me->lost_ = 1;
-                        return EM_TRUE;
-                    }
-                    me->lastPresent_ = -1;
-                    me->visibility_.push_back(false);
-                    return EM_TRUE;
-                });
+        hooks_[kFlat] = {this, kFlat};
+        hooks_[kScene] = {this, kScene};
+        for (const ContextHook& hook : hooks_) {
+            const char* canvas = hook.layer == kScene ? kSceneCanvas : kCanvas;
+            void* data = const_cast<ContextHook*>(&hook);
+            emscripten_set_webglcontextlost_callback(canvas, data, EM_FALSE, [](int, const void*, void* d) -> EM_BOOL {
+                const auto* h = static_cast<const ContextHook*>(d);
+                h->window->contextLost(h->layer);
+                return EM_TRUE;  // prevented: the browser may restore it
+            });
+            emscripten_set_webglcontextrestored_callback(canvas, data, EM_FALSE,
+                                                         [](int, const void*, void* d) -> EM_BOOL {
+                                                             const auto* h = static_cast<const ContextHook*>(d);
+                                                             h->window->contextRestored(h->layer);
+                                                             return EM_TRUE;
+                                                         });
         }
     }
 
-    void release() {
-        emscripten_webgl_make_context_current(sceneContext_);
-        sceneRenderer_->releaseResources();
-        emscripten_webgl_make_context_current(context_);
-        renderer_->releaseResources();
+    enum Layer { kFlat = 0, kScene = 1 };
+    struct ContextHook {
+        WebWindow* window = nullptr;
+        Layer layer = kFlat;
+    };
+
+    bool anyLost() const { return lost_[kFlat] || lost_[kScene]; }
+
+    void contextLost(Layer layer) {
+        if (lost_[layer]) return;
+        const bool wasDrawing = !anyLost();
+        lost_[layer] = true;
+        // The context's objects are gone with it: the renderer forgets their names.
+        emscripten_webgl_make_context_current(layer == kScene ? sceneContext_ : context_);
+        (layer == kScene ? sceneRenderer_ : renderer_)->releaseResources();
+        if (wasDrawing) visibility_.push_back(true);
+    }
+
+    void contextRestored(Layer layer) {
+        if (!lost_[layer]) return;
+        emscripten_webgl_make_context_current(layer == kScene ? sceneContext_ : context_);
+        std::string error;
+        if (!(layer == kScene ? sceneRenderer_ : renderer_)->createResources(error)) {
+            std::fprintf(stderr, "swish: the restored WebGL context is unusable: %s\n", error.c_str());
+            return;  // stays lost: the game stays paused
+        }
+        lost_[layer] = false;
+        if (anyLost()) return;
+        lastPresent_ = -1;
+        visibility_.push_back(false);
     }
 
     // Window-wide mouse events carry page coordinates; the canvas fills the page from its corner.
@@ -313,7 +330,8 @@ private:
     int width_ = 0, height_ = 0;
     double lastPoll_ = -1, lastPresent_ = -1;
     bool deviceGiven_ = false;
-    int lost_ = 0;  // contexts lost and not yet restored
+    bool lost_[2] = {false, false};  // by Layer: lost and not yet restored
+    ContextHook hooks_[2];           // what each canvas's context callbacks are handed
     float shownScale_ = 0;
 };
 
