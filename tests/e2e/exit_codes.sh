@@ -3,22 +3,6 @@
 # (scene, input script, --set), 4 no display. Usage: exit_codes.sh SWISH SOURCE_DIR
 source "$(dirname "$0")/lib/preamble.sh"
 
-# expect CODE TEXT COMMAND...: the command exits with CODE and its standard error holds TEXT
-# (an empty TEXT: standard error stays empty).
-expect() {
-    local code=$1 text=$2
-    shift 2
-    "$@" >"$tmp/out" 2>"$tmp/err"
-    local rc=$?
-    local said=1
-    if [[ -z $text ]]; then [[ -s $tmp/err ]] && said=0; else grep -qF -- "$text" "$tmp/err" || said=0; fi
-    if [[ $rc -ne $code || $said -eq 0 ]]; then
-        echo "FAIL: $* -> exit $rc, wanted $code with: $text"
-        sed 's/^/  stderr: /' "$tmp/err"
-        fails=$((fails + 1))
-    fi
-}
-
 fx="$src/tests/fixtures/assets"
 lobby="$src/tests/fixtures/e2e"
 run=("$swish" --headless --settings "$tmp/settings.json")

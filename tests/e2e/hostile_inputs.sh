@@ -2,32 +2,7 @@
 # What a hostile or careless command line gets: a bound named instead of a run that takes all
 # the memory, files that are not ours left alone, inputs that would block or never end
 # refused, failed writes reported. Usage: hostile_inputs.sh SWISH SOURCE_DIR
-set -u
-swish=$1
-src=$2
-tmp=$(mktemp -d)
-trap 'chmod -R u+w "$tmp"; rm -rf "$tmp"' EXIT
-fails=0
-
-# expect CODE TEXT COMMAND...: the command exits with CODE within 60 s and its standard error
-# holds TEXT (an empty TEXT: standard error stays empty).
-expect() {
-    local code=$1 text=$2
-    shift 2
-    timeout 60 "$@" >"$tmp/out" 2>"$tmp/err" </dev/null
-    local rc=$?
-    local said=1
-    if [[ -z $text ]]; then [[ -s $tmp/err ]] && said=0; else grep -qF -- "$text" "$tmp/err" || said=0; fi
-    if [[ $rc -ne $code || $said -eq 0 ]]; then
-        echo "FAIL: $* -> exit $rc, wanted $code with: $text"
-        sed 's/^/  stderr: /' "$tmp/err"
-        fails=$((fails + 1))
-    fi
-}
-fail() {
-    echo "FAIL: $*"
-    fails=$((fails + 1))
-}
+source "$(dirname "$0")/lib/preamble.sh"
 
 run=("$swish" --headless --settings "$tmp/settings.json")
 game=("${run[@]}" --scene game --frames 2)
