@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -91,10 +92,18 @@ inline Lanes laneSqrt(Lanes v) {
 #endif
 }
 inline Lanes select(LaneMask m, Lanes yes, Lanes no) { return Lanes((LaneMask(yes) & m) | (LaneMask(no) & ~m)); }
+// Whether any lane of a comparison's mask is set, read in one instruction where there is one
+// (a loop over the lanes goes through memory).
 inline bool anyLane(LaneMask m) {
+#if defined(__SSE__)
+    return _mm_movemask_ps(__m128(m)) != 0;
+#elif defined(__wasm_simd128__)
+    return wasm_v128_any_true(v128_t(m));
+#else
     bool any = false;
     for (int i = 0; i < kWidth; ++i) any |= m[i] != 0;
     return any;
+#endif
 }
 
 // Many launches from one point integrated side by side, each step for step the same as a
@@ -111,8 +120,12 @@ public:
     struct Row {
         Lanes px[kGroups], py[kGroups], pz[kGroups], vx[kGroups], vy[kGroups], vz[kGroups];
     };
+    // Kept from one batch to the next: a plan's first batch alone has hundreds of kilobytes of
+    // rows, which cost more to allocate and clear than to fly. Rows are written before they
+    // are read, so a new buffer is left uncleared.
     struct Scratch {
-        std::vector<Row> rows;
+        std::unique_ptr<Row[]> rows;
+        size_t capacity = 0;
         std::vector<size_t> counts;
         std::vector<size_t> falling;  // the first sample falling, or the count
     };
@@ -124,7 +137,10 @@ public:
           fallingStays_(fallingStaysFalling(m)),
           scratch_(scratch) {
         const size_t n = vel.size(), blocks = (n + kBlock - 1) / kBlock;
-        if (scratch.rows.size() < blocks * stride_) scratch.rows.resize(blocks * stride_);
+        if (scratch.capacity < blocks * stride_) {
+            scratch.rows.reset(new Row[blocks * stride_]);
+            scratch.capacity = blocks * stride_;
+        }
         scratch.counts.assign(n, 1);
         scratch.falling.assign(n, 0);
         for (size_t b = 0; b < blocks; ++b) {
@@ -156,7 +172,7 @@ public:
         // Rising samples cannot pass down through anything, and once falling the ball only
         // falls: the first sample below the plane is found by halving, and it is the crossing
         // when the one before it is not below too.
-        const Row* rows = scratch_.rows.data() + lane / kBlock * stride_;
+        const Row* rows = scratch_.rows.get() + lane / kBlock * stride_;
         const size_t g = lane % kBlock / kWidth, j = lane % kWidth;
         size_t lo = std::max<size_t>(1, scratch_.falling[lane]), hi = count;
         while (lo < hi) {
@@ -193,7 +209,7 @@ private:
         const Lanes top = Lanes{} + m.maxVelocity, mass = Lanes{} + m.mass, dt = Lanes{} + m.step;
         const Lanes topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
         const Lanes zero{}, floor = Lanes{} + floorY;
-        Row* rows = scratch_.rows.data() + block * stride_;
+        Row* rows = scratch_.rows.get() + block * stride_;
         for (int g = 0; g < G; ++g)
             rows[0].px[g] = px[g], rows[0].py[g] = py[g], rows[0].pz[g] = pz[g], rows[0].vx[g] = vx[g],
             rows[0].vy[g] = vy[g], rows[0].vz[g] = vz[g];
@@ -229,9 +245,7 @@ private:
                 if (fallingStays_) live[g] &= ~(down & (py[g] < floor));
                 any |= live[g];
             }
-            bool going = false;
-            for (int j = 0; j < kWidth; ++j) going |= any[j] != 0;
-            if (!going) break;
+            if (!anyLane(any)) break;
         }
         for (size_t l = 0; l < width; ++l) {
             const size_t g = l / kWidth, j = l % kWidth;
@@ -377,7 +391,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
     std::vector<std::optional<AimResult>> out(starts.size());
     const float floorY = belowRing(p.ring);
     const float h = 2.0f;  // pixels
-    FlightBatch::Scratch scratch;
+    thread_local FlightBatch::Scratch scratch;
     std::vector<Vec3> vel;
     std::vector<size_t> order;
     for (;;) {
