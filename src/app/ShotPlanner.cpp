@@ -338,7 +338,7 @@ float belowRing(const RingPath& ring) {
 }
 }  // namespace
 
-bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
+RingReach::RingReach(const AimProblem& p) {
     // The farthest an unbraked arc at this speed comes down through a plane `rise` above its
     // start is the envelope's (v / g) * sqrt(v^2 - 2 g rise). The step's unbraked arc lies
     // below the exact one, and the crossing is read off the chords between its samples, which
@@ -346,19 +346,17 @@ bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
     // speed falls, so each step's turn downwards comes in a shorter run over the ground, and
     // the braked chords lie below the unbraked ones launched alike; they come down sooner.
     // That needs a brake that cannot reverse a step's speed (step below the mass).
-    const float g = -p.ball.gravity.y;
+    g_ = -p.ball.gravity.y;
     const auto& ring = p.ring.samples;
-    if (!(g > 0) || p.ball.gravity.x != 0 || p.ball.gravity.z != 0 || !(p.ball.step < p.ball.mass) ||
-        !(p.ball.maxVelocity >= 0) || ring.empty())
-        return false;
+    bounded_ = g_ > 0 && p.ball.gravity.x == 0 && p.ball.gravity.z == 0 && p.ball.step < p.ball.mass &&
+               p.ball.maxVelocity >= 0 && !ring.empty();
+    if (!bounded_) return;
     // The lowest plane the ring's height takes is the one a descending ball reaches farthest out.
     float lowest = ring[0].y;
     for (const Vec3& r : ring) lowest = std::fmin(lowest, r.y);
-    const float rise = lowest - p.spawn.y;
-    const float under = speed * speed - 2 * g * rise;
-    const float reach = under > 0 ? speed / g * std::sqrt(under) : 0.0f;
+    rise_ = lowest - p.spawn.y;
     // The ring's path is read between its samples: the nearest point of each piece.
-    float nearest = INFINITY;
+    nearest_ = INFINITY;
     for (size_t i = 0; i < ring.size(); ++i) {
         const Vec2 a{ring[i].x - p.spawn.x, ring[i].z - p.spawn.z};
         const Vec3& next = ring[std::min(i + 1, ring.size() - 1)];
@@ -366,12 +364,20 @@ bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
         const float len2 = ab.x * ab.x + ab.y * ab.y;
         const float k = len2 > 0 ? std::clamp(-(a.x * ab.x + a.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
         const Vec2 c{a.x + ab.x * k, a.y + ab.y * k};
-        nearest = std::fmin(nearest, std::sqrt(c.x * c.x + c.y * c.y));
+        nearest_ = std::fmin(nearest_, std::sqrt(c.x * c.x + c.y * c.y));
     }
+}
+
+bool RingReach::outOfReach(float speed, float tolerance) const {
+    if (!bounded_) return false;
+    const float under = speed * speed - 2 * g_ * rise_;
+    const float reach = under > 0 ? speed / g_ * std::sqrt(under) : 0.0f;
     // A little room for rounding, which the bound itself does not need.
     constexpr float kRoom = 0.02f;
-    return nearest - reach > tolerance + kRoom;
+    return nearest_ - reach > tolerance + kRoom;
 }
+
+bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) { return RingReach(p).outOfReach(speed, tolerance); }
 
 std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::vector<AimStart>& starts, int iterations) {
     // Each search is the Newton search below, step for step; they only fly their launches of a
