@@ -127,7 +127,7 @@ public:
         std::unique_ptr<Row[]> rows;
         size_t capacity = 0;
         std::vector<size_t> counts;
-        std::vector<size_t> falling;  // the first sample falling, or the count
+        std::vector<size_t> falling;  // the first sample falling, or the count (where falling stays falling)
     };
 
     FlightBatch(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, float maxTime, float floorY, Scratch& scratch)
@@ -189,68 +189,95 @@ public:
     }
 
 private:
+    // Four launches' state.
+    struct Group {
+        Lanes px, py, pz, vx, vy, vz;
+        LaneMask live;
+    };
+    struct Constants {
+        Lanes gx, gy, gz, top, mass, dt, topSquared, floor;
+    };
+
+    // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move. Then
+    // the lanes that have fallen below the floor stop (they go on moving with the others, unread).
+    [[gnu::always_inline]] inline void advance(Group& l, const Constants& c, Row& r, int g) const {
+        // The root and the divisions are most of a step: only when some lane brakes. A square no
+        // more than the brake speed's square has a root no more than that speed (the rounded
+        // root of a rounded square is the number itself, and roots keep order).
+        const Lanes zero{};
+        const Lanes q = l.vx * l.vx + l.vy * l.vy + l.vz * l.vz;
+        Lanes ax = c.gx, ay = c.gy, az = c.gz;
+        if (anyLane(q > c.topSquared)) {
+            const Lanes s = laneSqrt(q);
+            const LaneMask brake = (s > c.top) & (s > zero);
+            if (anyLane(brake)) {
+                const Lanes k = -(s - c.top) / c.mass;
+                ax = select(brake, c.gx + (l.vx / s) * k, c.gx);
+                ay = select(brake, c.gy + (l.vy / s) * k, c.gy);
+                az = select(brake, c.gz + (l.vz / s) * k, c.gz);
+            }
+        }
+        l.vx = l.vx + ax * c.dt, l.vy = l.vy + ay * c.dt, l.vz = l.vz + az * c.dt;
+        l.px = l.px + l.vx * c.dt, l.py = l.py + l.vy * c.dt, l.pz = l.pz + l.vz * c.dt;
+        r.px[g] = l.px, r.py[g] = l.py, r.pz[g] = l.pz, r.vx[g] = l.vx, r.vy[g] = l.vy, r.vz[g] = l.vz;
+        if (fallingStays_) l.live &= ~((l.vy < zero) & (l.py < c.floor));
+    }
+
+    // The groups are named one by one rather than looped over, so their state stays in registers.
     template <int G>
     void integrate(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, size_t block, size_t width, float floorY) {
-        using Count = LaneMask;
-        Lanes px[G], py[G], pz[G], vx[G], vy[G], vz[G];
-        LaneMask live[G];
-        Count counts[G], falling[G];
+        static_assert(G >= 1 && G <= 3);
         const size_t first = block * kBlock;
-        for (size_t l = 0; l < size_t(G * kWidth); ++l) {
-            const size_t g = l / kWidth, j = l % kWidth;
-            const Vec3 v = vel[first + std::min(l, width - 1)];
-            px[g][j] = pos.x, py[g][j] = pos.y, pz[g][j] = pos.z;
-            vx[g][j] = v.x, vy[g][j] = v.y, vz[g][j] = v.z;
-            live[g][j] = l < width ? -1 : 0;
-            counts[g][j] = 1;
-            falling[g][j] = 0;
-        }
-        const Lanes gx = Lanes{} + m.gravity.x, gy = Lanes{} + m.gravity.y, gz = Lanes{} + m.gravity.z;
-        const Lanes top = Lanes{} + m.maxVelocity, mass = Lanes{} + m.mass, dt = Lanes{} + m.step;
-        const Lanes topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
-        const Lanes zero{}, floor = Lanes{} + floorY;
         Row* rows = scratch_.rows.get() + block * stride_;
-        for (int g = 0; g < G; ++g)
-            rows[0].px[g] = px[g], rows[0].py[g] = py[g], rows[0].pz[g] = pz[g], rows[0].vx[g] = vx[g],
-            rows[0].vy[g] = vy[g], rows[0].vz[g] = vz[g];
-        for (int i = 1; i <= steps_; ++i) {
-            Row& r = rows[i];
-            LaneMask any{};
-            for (int g = 0; g < G; ++g) {
-                // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move.
-                // The root and the divisions are most of a step: only when some lane brakes. A
-                // square no more than the brake speed's square has a root no more than that speed
-                // (the rounded root of a rounded square is the number itself, and roots keep order).
-                const Lanes q = vx[g] * vx[g] + vy[g] * vy[g] + vz[g] * vz[g];
-                Lanes ax = gx, ay = gy, az = gz;
-                if (anyLane(q > topSquared)) {
-                    const Lanes s = laneSqrt(q);
-                    const LaneMask brake = (s > top) & (s > zero);
-                    if (anyLane(brake)) {
-                        const Lanes k = -(s - top) / mass;
-                        ax = select(brake, gx + (vx[g] / s) * k, gx);
-                        ay = select(brake, gy + (vy[g] / s) * k, gy);
-                        az = select(brake, gz + (vz[g] / s) * k, gz);
-                    }
-                }
-                vx[g] = vx[g] + ax * dt, vy[g] = vy[g] + ay * dt, vz[g] = vz[g] + az * dt;
-                px[g] = px[g] + vx[g] * dt, py[g] = py[g] + vy[g] * dt, pz[g] = pz[g] + vz[g] * dt;
-                r.px[g] = px[g], r.py[g] = py[g], r.pz[g] = pz[g], r.vx[g] = vx[g], r.vy[g] = vy[g], r.vz[g] = vz[g];
-                // Samples up to here count for the lanes still going; then the stop below the floor.
-                const Count here = Count{} + (i + 1);
-                counts[g] = (here & live[g]) | (counts[g] & ~live[g]);
-                const LaneMask down = vy[g] < zero;
-                const LaneMask firstDown = live[g] & down & (falling[g] == 0);
-                falling[g] = ((Count{} + i) & firstDown) | (falling[g] & ~firstDown);
-                if (fallingStays_) live[g] &= ~(down & (py[g] < floor));
-                any |= live[g];
+        auto load = [&](int g) {
+            Group to;
+            for (int j = 0; j < kWidth; ++j) {
+                const size_t k = size_t(g * kWidth + j);
+                const Vec3 v = vel[first + std::min(k, width - 1)];
+                to.px[j] = pos.x, to.py[j] = pos.y, to.pz[j] = pos.z;
+                to.vx[j] = v.x, to.vy[j] = v.y, to.vz[j] = v.z;
+                to.live[j] = k < width ? -1 : 0;
             }
+            Row& r = rows[0];
+            r.px[g] = to.px, r.py[g] = to.py, r.pz[g] = to.pz, r.vx[g] = to.vx, r.vy[g] = to.vy, r.vz[g] = to.vz;
+            return to;
+        };
+        Group l0 = load(0), l1 = G > 1 ? load(1) : Group{}, l2 = G > 2 ? load(2) : Group{};
+        Constants c;
+        c.gx = Lanes{} + m.gravity.x, c.gy = Lanes{} + m.gravity.y, c.gz = Lanes{} + m.gravity.z;
+        c.top = Lanes{} + m.maxVelocity, c.mass = Lanes{} + m.mass, c.dt = Lanes{} + m.step;
+        c.topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
+        c.floor = Lanes{} + floorY;
+        int last = 0;
+        while (last < steps_) {
+            Row& r = rows[++last];
+            advance(l0, c, r, 0);
+            LaneMask any = l0.live;
+            if constexpr (G > 1) advance(l1, c, r, 1), any |= l1.live;
+            if constexpr (G > 2) advance(l2, c, r, 2), any |= l2.live;
             if (!anyLane(any)) break;
         }
-        for (size_t l = 0; l < width; ++l) {
-            const size_t g = l / kWidth, j = l % kWidth;
-            scratch_.counts[first + l] = size_t(counts[g][j]);
-            scratch_.falling[first + l] = falling[g][j] ? size_t(falling[g][j]) : size_t(counts[g][j]);
+        // Where each lane stopped and first fell, found afterwards by halving: falling stays
+        // falling, so both are the first of a run of samples that holds to the last one.
+        for (size_t k = 0; k < width; ++k) {
+            const size_t g = k / kWidth, j = k % kWidth;
+            auto firstOf = [&](auto&& holds) {
+                size_t lo = 1, hi = size_t(last) + 1;
+                while (lo < hi) {
+                    const size_t mid = lo + (hi - lo) / 2;
+                    if (holds(rows[mid])) hi = mid;
+                    else lo = mid + 1;
+                }
+                return lo;
+            };
+            size_t count = size_t(last) + 1, falling = count;
+            if (fallingStays_) {
+                const size_t stop = firstOf([&](const Row& r) { return r.vy[g][j] < 0 && r.py[g][j] < floorY; });
+                if (stop <= size_t(last)) count = stop + 1;
+                falling = std::min(firstOf([&](const Row& r) { return r.vy[g][j] < 0; }), count);
+            }
+            scratch_.counts[first + k] = count;
+            scratch_.falling[first + k] = falling;
         }
     }
 
