@@ -92,19 +92,21 @@ inline Lanes laneSqrt(Lanes v) {
 #endif
 }
 inline Lanes select(LaneMask m, Lanes yes, Lanes no) { return Lanes((LaneMask(yes) & m) | (LaneMask(no) & ~m)); }
-// Whether any lane of a comparison's mask is set, read in one instruction where there is one
-// (a loop over the lanes goes through memory).
-inline bool anyLane(LaneMask m) {
+// A comparison's mask as one bit a lane, read in one instruction where there is one (a loop
+// over the lanes goes through memory).
+inline unsigned laneBits(LaneMask m) {
 #if defined(__SSE__)
-    return _mm_movemask_ps(__m128(m)) != 0;
+    return unsigned(_mm_movemask_ps(__m128(m)));
 #elif defined(__wasm_simd128__)
-    return wasm_v128_any_true(v128_t(m));
+    return unsigned(wasm_i32x4_bitmask(v128_t(m)));
 #else
-    bool any = false;
-    for (int i = 0; i < kWidth; ++i) any |= m[i] != 0;
-    return any;
+    unsigned bits = 0;
+    for (int i = 0; i < kWidth; ++i) bits |= unsigned(m[i] != 0) << i;
+    return bits;
 #endif
 }
+inline bool anyLane(LaneMask m) { return laneBits(m) != 0; }
+constexpr unsigned kAllLanes = (1u << kWidth) - 1;
 
 // Many launches from one point integrated side by side, each step for step the same as a
 // Flight of its own. A braked step is a chain of a square root and divisions; side by side,
@@ -127,7 +129,7 @@ public:
         std::unique_ptr<Row[]> rows;
         size_t capacity = 0;
         std::vector<size_t> counts;
-        std::vector<size_t> falling;  // the first sample falling, or the count (where falling stays falling)
+        std::vector<size_t> falling;  // the first sample falling, or the count (only where falling stays falling)
     };
 
     FlightBatch(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, float maxTime, float floorY, Scratch& scratch)
@@ -189,10 +191,16 @@ public:
     }
 
 private:
-    // Four launches' state.
+    // Four launches' state; which have fallen and stopped, a bit a lane (lanes past the block's
+    // launches start with both).
     struct Group {
         Lanes px, py, pz, vx, vy, vz;
-        LaneMask live;
+        unsigned fell = 0, stopped = 0;
+    };
+    // The steps at which each lane first fell and stopped, apart from the state so that the
+    // state can stay in registers.
+    struct Events {
+        int fellAt[kWidth] = {}, stoppedAt[kWidth] = {};
     };
     struct Constants {
         Lanes gx, gy, gz, top, mass, dt, topSquared, floor;
@@ -200,7 +208,7 @@ private:
 
     // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move. Then
     // the lanes that have fallen below the floor stop (they go on moving with the others, unread).
-    [[gnu::always_inline]] inline void advance(Group& l, const Constants& c, Row& r, int g) const {
+    [[gnu::always_inline]] inline void advance(Group& l, Events& e, const Constants& c, Row& r, int g, int step) const {
         // The root and the divisions are most of a step: only when some lane brakes. A square no
         // more than the brake speed's square has a root no more than that speed (the rounded
         // root of a rounded square is the number itself, and roots keep order).
@@ -220,7 +228,16 @@ private:
         l.vx = l.vx + ax * c.dt, l.vy = l.vy + ay * c.dt, l.vz = l.vz + az * c.dt;
         l.px = l.px + l.vx * c.dt, l.py = l.py + l.vy * c.dt, l.pz = l.pz + l.vz * c.dt;
         r.px[g] = l.px, r.py[g] = l.py, r.pz[g] = l.pz, r.vx[g] = l.vx, r.vy[g] = l.vy, r.vz[g] = l.vz;
-        if (fallingStays_) l.live &= ~((l.vy < zero) & (l.py < c.floor));
+        if (!fallingStays_) return;
+        // A lane's first fall and its stop are rare events: noted lane by lane only then.
+        const LaneMask down = l.vy < zero;
+        const unsigned fell = laneBits(down) & ~l.fell, stopped = laneBits(down & (l.py < c.floor)) & ~l.stopped;
+        if (!(fell | stopped)) return;
+        for (int j = 0; j < kWidth; ++j) {
+            if (fell >> j & 1) e.fellAt[j] = step;
+            if (stopped >> j & 1) e.stoppedAt[j] = step;
+        }
+        l.fell |= fell, l.stopped |= stopped;
     }
 
     // The groups are named one by one rather than looped over, so their state stays in registers.
@@ -236,7 +253,7 @@ private:
                 const Vec3 v = vel[first + std::min(k, width - 1)];
                 to.px[j] = pos.x, to.py[j] = pos.y, to.pz[j] = pos.z;
                 to.vx[j] = v.x, to.vy[j] = v.y, to.vz[j] = v.z;
-                to.live[j] = k < width ? -1 : 0;
+                if (k >= width) to.fell |= 1u << j, to.stopped |= 1u << j;
             }
             Row& r = rows[0];
             r.px[g] = to.px, r.py[g] = to.py, r.pz[g] = to.pz, r.vx[g] = to.vx, r.vy[g] = to.vy, r.vz[g] = to.vz;
@@ -248,36 +265,24 @@ private:
         c.top = Lanes{} + m.maxVelocity, c.mass = Lanes{} + m.mass, c.dt = Lanes{} + m.step;
         c.topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
         c.floor = Lanes{} + floorY;
+        Events events[3];
         int last = 0;
         while (last < steps_) {
             Row& r = rows[++last];
-            advance(l0, c, r, 0);
-            LaneMask any = l0.live;
-            if constexpr (G > 1) advance(l1, c, r, 1), any |= l1.live;
-            if constexpr (G > 2) advance(l2, c, r, 2), any |= l2.live;
-            if (!anyLane(any)) break;
+            advance(l0, events[0], c, r, 0, last);
+            unsigned stopped = l0.stopped;
+            if constexpr (G > 1) advance(l1, events[1], c, r, 1, last), stopped &= l1.stopped;
+            if constexpr (G > 2) advance(l2, events[2], c, r, 2, last), stopped &= l2.stopped;
+            if (stopped == kAllLanes) break;
         }
-        // Where each lane stopped and first fell, found afterwards by halving: falling stays
-        // falling, so both are the first of a run of samples that holds to the last one.
+        const unsigned fell[] = {l0.fell, l1.fell, l2.fell}, stopped[] = {l0.stopped, l1.stopped, l2.stopped};
         for (size_t k = 0; k < width; ++k) {
             const size_t g = k / kWidth, j = k % kWidth;
-            auto firstOf = [&](auto&& holds) {
-                size_t lo = 1, hi = size_t(last) + 1;
-                while (lo < hi) {
-                    const size_t mid = lo + (hi - lo) / 2;
-                    if (holds(rows[mid])) hi = mid;
-                    else lo = mid + 1;
-                }
-                return lo;
-            };
-            size_t count = size_t(last) + 1, falling = count;
-            if (fallingStays_) {
-                const size_t stop = firstOf([&](const Row& r) { return r.vy[g][j] < 0 && r.py[g][j] < floorY; });
-                if (stop <= size_t(last)) count = stop + 1;
-                falling = std::min(firstOf([&](const Row& r) { return r.vy[g][j] < 0; }), count);
-            }
+            const Events& e = events[g];
+            // Samples up to and including the one below the floor; the first falling one, or the count.
+            const size_t count = stopped[g] >> j & 1 ? size_t(e.stoppedAt[j]) + 1 : size_t(last) + 1;
             scratch_.counts[first + k] = count;
-            scratch_.falling[first + k] = falling;
+            scratch_.falling[first + k] = fell[g] >> j & 1 ? size_t(e.fellAt[j]) : count;
         }
     }
 
