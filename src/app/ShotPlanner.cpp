@@ -336,7 +336,12 @@ namespace {
 struct Miss {
     Vec2 d;  // ball centre minus ring centre, x and z
     float t;
-    float entryDeg;
+    Vec3 vel;  // at the crossing
+    // How steeply the ball comes down: asked only of the flights a search ends on.
+    float entryDeg() const {
+        const float horizontal = std::sqrt(vel.x * vel.x + vel.z * vel.z);
+        return std::atan2(-vel.y, horizontal) * 57.29578f;
+    }
 };
 // Horizontal miss at the crossing of the ring plane, or nullopt when the ball never comes
 // down through it; `crossing(planeY)` reads the flight.
@@ -350,9 +355,7 @@ std::optional<Miss> missOf(const AimProblem& p, Crossing&& crossing) {
         if (!c) return std::nullopt;
         if (std::fabs(c->t - t) < 1e-3f || k == 2) {
             ring = p.ring.at(c->t);
-            const float horizontal = std::sqrt(c->vel.x * c->vel.x + c->vel.z * c->vel.z);
-            const float entry = std::atan2(-c->vel.y, horizontal) * 57.29578f;
-            return Miss{Vec2{c->pos.x - ring.x, c->pos.z - ring.z}, c->t, entry};
+            return Miss{Vec2{c->pos.x - ring.x, c->pos.z - ring.z}, c->t, c->vel};
         }
         t = c->t;
     }
@@ -462,7 +465,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
             const auto f = missOfLane(s.lane);
             if (s.last) {
                 s.done = true;
-                if (f) out[k] = AimResult{s.x, s.y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
+                if (f) out[k] = AimResult{s.x, s.y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg()};
                 continue;
             }
             s.last = ++s.it >= iterations;
@@ -472,7 +475,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
             }
             const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
             if (miss < 0.01f) {
-                out[k] = AimResult{s.x, s.y, miss, f->t, f->entryDeg};
+                out[k] = AimResult{s.x, s.y, miss, f->t, f->entryDeg()};
                 s.done = true;
                 continue;
             }
