@@ -384,7 +384,8 @@ private:
     // Reads the brake and mass off a live ball once one has been thrown.
     void learnBall(Engine& e) {
         for (auto& o : e.scene().objects()) {
-            if (o->tag() != "BasketBall" && o->tag() != "BasketBallFire") continue;
+            // Compared as views, so the lengths settle nearly every object's tag.
+            if (!o->compareTag("BasketBall") && !o->compareTag("BasketBallFire")) continue;
             RigidBody* body = o->getComponent<RigidBody>();
             SetmaxVelocity* brake = o->getComponent<SetmaxVelocity>();
             if (body && brake) {
