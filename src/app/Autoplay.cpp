@@ -374,6 +374,7 @@ private:
         const Vec3 pos0 = m.pos;
         const Quat inv0 = m.rot.inverse();
         const Vec3 arm = inv0 * (ring0 - pos0);
+        out.reserve(201);
         for (int i = 0; i <= 200; ++i) {
             out.push_back(m.pos + m.rot * arm);
             m.step(0.02f);
