@@ -14,6 +14,9 @@
 // It is played once more with the physics profile on, outside the timed runs (that reads the
 // clock around every step): bullet_share is the part of that run spent in Bullet's own step,
 // and bullet_floor_x the speed the match would have if nothing else cost.
+//
+// The player's cost is read best off BM_AutoplayOverScripted600s, which plays the two in
+// turn: autoplayed_over_scripted is the ratio of the medians of their throughputs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -161,11 +164,20 @@ void measure(benchmark::State& state, MakeFeed makeFeed) {
     report(state, best, times);
 }
 
-void BM_AutoplayMatch600s(benchmark::State& state) {
-    measure(state, [](Engine& e) {
-        return [&e, player = std::shared_ptr<FrameDriver>(makeAutoplay(1, 1))](size_t) { player->beforeFrame(e); };
-    });
+// A frame's input from the built-in player.
+auto autoplayed(Engine& e) {
+    return [&e, player = std::shared_ptr<FrameDriver>(makeAutoplay(1, 1))](size_t) { player->beforeFrame(e); };
 }
+
+// A frame's input from the script of the player's shots.
+auto replaying(const InputScript* script) {
+    return [script](Engine& e) {
+        return [&e, player = std::make_shared<ScriptPlayer>(*script), req = FrameRequest{},
+                err = std::string()](size_t frame) mutable { player->feed(e, int64_t(frame), req, err); };
+    };
+}
+
+void BM_AutoplayMatch600s(benchmark::State& state) { measure(state, autoplayed); }
 BENCHMARK(BM_AutoplayMatch600s)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The same shots from a script: what the game costs without the player.
@@ -173,10 +185,7 @@ void BM_ScriptedMatch600s(benchmark::State& state) {
     std::string err;
     const InputScript* script = playerShots(err);
     if (!script) return state.SkipWithError(err.c_str());
-    auto replay = [script](Engine& e) {
-        return [&e, player = std::make_shared<ScriptPlayer>(*script), req = FrameRequest{},
-                err = std::string()](size_t frame) mutable { player->feed(e, int64_t(frame), req, err); };
-    };
+    auto replay = replaying(script);
     measure(state, replay);
     auto e = matchEngine();
     if (!e) return state.SkipWithError("cannot load the game scene");
@@ -187,6 +196,39 @@ void BM_ScriptedMatch600s(benchmark::State& state) {
     state.counters["bullet_floor_x"] = kSeconds / bullet;
 }
 BENCHMARK(BM_ScriptedMatch600s)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// The two matches in turn, a pair an iteration with the first of the pair alternating, so a
+// change in the shared machine's load falls on both sides alike: the ratio of their medians
+// is the built-in player's cost with the least of the noise in it.
+void BM_AutoplayOverScripted600s(benchmark::State& state) {
+    std::string err;
+    const InputScript* script = playerShots(err);
+    if (!script) return state.SkipWithError(err.c_str());
+    auto replay = replaying(script);
+    std::vector<double> withPlayer, withScript;
+    bool playerFirst = true;
+    for (auto _ : state) {
+        for (bool player : {playerFirst, !playerFirst}) {
+            auto e = matchEngine();
+            if (!e) return state.SkipWithError("cannot load the game scene");
+            const double wall = player ? play(*e, nullptr, autoplayed(*e), [](size_t) {})
+                                       : play(*e, nullptr, replay(*e), [](size_t) {});
+            (player ? withPlayer : withScript).push_back(kSeconds / wall);
+        }
+        playerFirst = !playerFirst;
+    }
+    const double a = median(withPlayer), s = median(withScript);
+    state.counters["autoplayed_game_s_per_wall_s"] = a;
+    state.counters["scripted_game_s_per_wall_s"] = s;
+    state.counters["autoplayed_over_scripted"] = a / s;
+}
+BENCHMARK(BM_AutoplayOverScripted600s)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 }  // namespace swish

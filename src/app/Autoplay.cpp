@@ -67,14 +67,8 @@ struct HolderModel {
 class NameCache {
 public:
     SceneObject* find(Scene& scene, const char* name) {
-        Entry* e = nullptr;
-        for (Entry& x : entries_)
-            if (x.name == name || std::string_view(x.name) == name) {  // callers pass the same literals
-                e = &x;
-                break;
-            }
-        if (!e) e = &entries_.emplace_back(Entry{name, {}, false, {}});
-        if (SceneObject* o = e->object.get(); o && !o->destroyed() && o->name() == name) return o;
+        Entry* e = entry(name);
+        if (SceneObject* o = e->object.get(); o && !o->destroyed() && std::string_view(o->name()) == e->name) return o;
         const Stamp now = stamp(scene);
         if (e->known && !e->object && e->missStamp == now) return nullptr;
         SceneObject* o = scene.find(name);
@@ -96,11 +90,20 @@ private:
         return {objects.size(), objects.empty() ? 0 : objects.back()->instanceId()};
     }
     struct Entry {
-        const char* name;
+        std::string_view name;
         Ref<SceneObject> object;
         bool known;
         Stamp missStamp;
     };
+    // Callers pass the same literals: their addresses are tried before their letters.
+    Entry* entry(const char* name) {
+        for (Entry& x : entries_)
+            if (x.name.data() == name) return &x;
+        for (Entry& x : entries_)
+            if (x.name == name) return &x;
+        return &entries_.emplace_back(Entry{name, {}, false, {}});
+    }
+
     std::vector<Entry> entries_;
 };
 
@@ -171,7 +174,7 @@ private:
 
     void shoot(Engine& e) {
         SceneObject* cam = names_.find(e.scene(), "ShooterCam");
-        Shooter* shooter = cam ? cam->getComponent<Shooter>() : nullptr;
+        Shooter* shooter = cam ? shooterOn(*cam) : nullptr;
         if (!shooter || !shooter->FakeBasketBall || !shooter->cameraForShooter) return;
         SceneObject& fake = *shooter->FakeBasketBall;
         Camera& camera = *shooter->cameraForShooter;
@@ -238,6 +241,15 @@ private:
         }
     }
 
+    // The camera's shooter, kept while it lives: components are only ever appended to an
+    // object, so the first live one stays the first until it is destroyed.
+    Shooter* shooterOn(SceneObject& cam) {
+        if (Shooter* s = shooter_.get(); s && !s->destroyed() && &s->object() == &cam) return s;
+        Shooter* s = cam.getComponent<Shooter>();
+        shooter_ = s;
+        return s;
+    }
+
     struct Plan {
         int frames = 2;  // frames from the first movement to the release
         float speed = 12;
@@ -300,9 +312,10 @@ private:
         // Most slow holds cannot reach the ring at all, and a search at their speed would only
         // wander to its last iteration and be refused: each speed is asked once whether it can.
         std::array<bool, kAims> hopeless{};
+        const RingReach reach(problem);
         for (size_t i : distinct) {
             const size_t guess = i % kGuessY.size();  // the guesses of one hold share its speed
-            hopeless[i] = guess == 0 ? ringOutOfReach(problem, speeds[i], kTolerance) : hopeless[i - guess];
+            hopeless[i] = guess == 0 ? reach.outOfReach(speeds[i], kTolerance) : hopeless[i - guess];
         }
         // The searches left go in groups, a group's searches flying their launches side by
         // side; more than one group goes to the pool. The task owns copies of what it reads: a late worker may
@@ -361,6 +374,7 @@ private:
         const Vec3 pos0 = m.pos;
         const Quat inv0 = m.rot.inverse();
         const Vec3 arm = inv0 * (ring0 - pos0);
+        out.reserve(201);
         for (int i = 0; i <= 200; ++i) {
             out.push_back(m.pos + m.rot * arm);
             m.step(0.02f);
@@ -371,7 +385,8 @@ private:
     // Reads the brake and mass off a live ball once one has been thrown.
     void learnBall(Engine& e) {
         for (auto& o : e.scene().objects()) {
-            if (o->tag() != "BasketBall" && o->tag() != "BasketBallFire") continue;
+            // Compared as views, so the lengths settle nearly every object's tag.
+            if (!o->compareTag("BasketBall") && !o->compareTag("BasketBallFire")) continue;
             RigidBody* body = o->getComponent<RigidBody>();
             SetmaxVelocity* brake = o->getComponent<SetmaxVelocity>();
             if (body && brake) {
@@ -401,6 +416,7 @@ private:
     float lastRelease_ = -100;
     Vec3 lastShooterPos_{};
     NameCache names_;
+    Ref<Shooter> shooter_;
     WorkerPool pool_;
     int64_t frame_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -91,11 +92,21 @@ inline Lanes laneSqrt(Lanes v) {
 #endif
 }
 inline Lanes select(LaneMask m, Lanes yes, Lanes no) { return Lanes((LaneMask(yes) & m) | (LaneMask(no) & ~m)); }
-inline bool anyLane(LaneMask m) {
-    bool any = false;
-    for (int i = 0; i < kWidth; ++i) any |= m[i] != 0;
-    return any;
+// A comparison's mask as one bit a lane, read in one instruction where there is one (a loop
+// over the lanes goes through memory).
+inline unsigned laneBits(LaneMask m) {
+#if defined(__SSE__)
+    return unsigned(_mm_movemask_ps(__m128(m)));
+#elif defined(__wasm_simd128__)
+    return unsigned(wasm_i32x4_bitmask(v128_t(m)));
+#else
+    unsigned bits = 0;
+    for (int i = 0; i < kWidth; ++i) bits |= unsigned(m[i] != 0) << i;
+    return bits;
+#endif
 }
+inline bool anyLane(LaneMask m) { return laneBits(m) != 0; }
+constexpr unsigned kAllLanes = (1u << kWidth) - 1;
 
 // Many launches from one point integrated side by side, each step for step the same as a
 // Flight of its own. A braked step is a chain of a square root and divisions; side by side,
@@ -111,10 +122,14 @@ public:
     struct Row {
         Lanes px[kGroups], py[kGroups], pz[kGroups], vx[kGroups], vy[kGroups], vz[kGroups];
     };
+    // Kept from one batch to the next: a plan's first batch alone has hundreds of kilobytes of
+    // rows, which cost more to allocate and clear than to fly. Rows are written before they
+    // are read, so a new buffer is left uncleared.
     struct Scratch {
-        std::vector<Row> rows;
+        std::unique_ptr<Row[]> rows;
+        size_t capacity = 0;
         std::vector<size_t> counts;
-        std::vector<size_t> falling;  // the first sample falling, or the count
+        std::vector<size_t> falling;  // the first sample falling, or the count (only where falling stays falling)
     };
 
     FlightBatch(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, float maxTime, float floorY, Scratch& scratch)
@@ -124,7 +139,10 @@ public:
           fallingStays_(fallingStaysFalling(m)),
           scratch_(scratch) {
         const size_t n = vel.size(), blocks = (n + kBlock - 1) / kBlock;
-        if (scratch.rows.size() < blocks * stride_) scratch.rows.resize(blocks * stride_);
+        if (scratch.capacity < blocks * stride_) {
+            scratch.rows.reset(new Row[blocks * stride_]);
+            scratch.capacity = blocks * stride_;
+        }
         scratch.counts.assign(n, 1);
         scratch.falling.assign(n, 0);
         for (size_t b = 0; b < blocks; ++b) {
@@ -156,7 +174,7 @@ public:
         // Rising samples cannot pass down through anything, and once falling the ball only
         // falls: the first sample below the plane is found by halving, and it is the crossing
         // when the one before it is not below too.
-        const Row* rows = scratch_.rows.data() + lane / kBlock * stride_;
+        const Row* rows = scratch_.rows.get() + lane / kBlock * stride_;
         const size_t g = lane % kBlock / kWidth, j = lane % kWidth;
         size_t lo = std::max<size_t>(1, scratch_.falling[lane]), hi = count;
         while (lo < hi) {
@@ -173,70 +191,98 @@ public:
     }
 
 private:
+    // Four launches' state; which have fallen and stopped, a bit a lane (lanes past the block's
+    // launches start with both).
+    struct Group {
+        Lanes px, py, pz, vx, vy, vz;
+        unsigned fell = 0, stopped = 0;
+    };
+    // The steps at which each lane first fell and stopped, apart from the state so that the
+    // state can stay in registers.
+    struct Events {
+        int fellAt[kWidth] = {}, stoppedAt[kWidth] = {};
+    };
+    struct Constants {
+        Lanes gx, gy, gz, top, mass, dt, topSquared, floor;
+    };
+
+    // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move. Then
+    // the lanes that have fallen below the floor stop (they go on moving with the others, unread).
+    [[gnu::always_inline]] inline void advance(Group& l, Events& e, const Constants& c, Row& r, int g, int step) const {
+        // The root and the divisions are most of a step: only when some lane brakes. A square no
+        // more than the brake speed's square has a root no more than that speed (the rounded
+        // root of a rounded square is the number itself, and roots keep order).
+        const Lanes zero{};
+        const Lanes q = l.vx * l.vx + l.vy * l.vy + l.vz * l.vz;
+        Lanes ax = c.gx, ay = c.gy, az = c.gz;
+        if (anyLane(q > c.topSquared)) {
+            const Lanes s = laneSqrt(q);
+            const LaneMask brake = (s > c.top) & (s > zero);
+            if (anyLane(brake)) {
+                const Lanes k = -(s - c.top) / c.mass;
+                ax = select(brake, c.gx + (l.vx / s) * k, c.gx);
+                ay = select(brake, c.gy + (l.vy / s) * k, c.gy);
+                az = select(brake, c.gz + (l.vz / s) * k, c.gz);
+            }
+        }
+        l.vx = l.vx + ax * c.dt, l.vy = l.vy + ay * c.dt, l.vz = l.vz + az * c.dt;
+        l.px = l.px + l.vx * c.dt, l.py = l.py + l.vy * c.dt, l.pz = l.pz + l.vz * c.dt;
+        r.px[g] = l.px, r.py[g] = l.py, r.pz[g] = l.pz, r.vx[g] = l.vx, r.vy[g] = l.vy, r.vz[g] = l.vz;
+        if (!fallingStays_) return;
+        // A lane's first fall and its stop are rare events: noted lane by lane only then.
+        const LaneMask down = l.vy < zero;
+        const unsigned fell = laneBits(down) & ~l.fell, stopped = laneBits(down & (l.py < c.floor)) & ~l.stopped;
+        if (!(fell | stopped)) return;
+        for (int j = 0; j < kWidth; ++j) {
+            if (fell >> j & 1) e.fellAt[j] = step;
+            if (stopped >> j & 1) e.stoppedAt[j] = step;
+        }
+        l.fell |= fell, l.stopped |= stopped;
+    }
+
+    // The groups are named one by one rather than looped over, so their state stays in registers.
     template <int G>
     void integrate(const BallModel& m, Vec3 pos, const std::vector<Vec3>& vel, size_t block, size_t width, float floorY) {
-        using Count = LaneMask;
-        Lanes px[G], py[G], pz[G], vx[G], vy[G], vz[G];
-        LaneMask live[G];
-        Count counts[G], falling[G];
+        static_assert(G >= 1 && G <= 3);
         const size_t first = block * kBlock;
-        for (size_t l = 0; l < size_t(G * kWidth); ++l) {
-            const size_t g = l / kWidth, j = l % kWidth;
-            const Vec3 v = vel[first + std::min(l, width - 1)];
-            px[g][j] = pos.x, py[g][j] = pos.y, pz[g][j] = pos.z;
-            vx[g][j] = v.x, vy[g][j] = v.y, vz[g][j] = v.z;
-            live[g][j] = l < width ? -1 : 0;
-            counts[g][j] = 1;
-            falling[g][j] = 0;
-        }
-        const Lanes gx = Lanes{} + m.gravity.x, gy = Lanes{} + m.gravity.y, gz = Lanes{} + m.gravity.z;
-        const Lanes top = Lanes{} + m.maxVelocity, mass = Lanes{} + m.mass, dt = Lanes{} + m.step;
-        const Lanes topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
-        const Lanes zero{}, floor = Lanes{} + floorY;
-        Row* rows = scratch_.rows.data() + block * stride_;
-        for (int g = 0; g < G; ++g)
-            rows[0].px[g] = px[g], rows[0].py[g] = py[g], rows[0].pz[g] = pz[g], rows[0].vx[g] = vx[g],
-            rows[0].vy[g] = vy[g], rows[0].vz[g] = vz[g];
-        for (int i = 1; i <= steps_; ++i) {
-            Row& r = rows[i];
-            LaneMask any{};
-            for (int g = 0; g < G; ++g) {
-                // advanceFlight, lane by lane: gravity, then the brake above its speed, then the move.
-                // The root and the divisions are most of a step: only when some lane brakes. A
-                // square no more than the brake speed's square has a root no more than that speed
-                // (the rounded root of a rounded square is the number itself, and roots keep order).
-                const Lanes q = vx[g] * vx[g] + vy[g] * vy[g] + vz[g] * vz[g];
-                Lanes ax = gx, ay = gy, az = gz;
-                if (anyLane(q > topSquared)) {
-                    const Lanes s = laneSqrt(q);
-                    const LaneMask brake = (s > top) & (s > zero);
-                    if (anyLane(brake)) {
-                        const Lanes k = -(s - top) / mass;
-                        ax = select(brake, gx + (vx[g] / s) * k, gx);
-                        ay = select(brake, gy + (vy[g] / s) * k, gy);
-                        az = select(brake, gz + (vz[g] / s) * k, gz);
-                    }
-                }
-                vx[g] = vx[g] + ax * dt, vy[g] = vy[g] + ay * dt, vz[g] = vz[g] + az * dt;
-                px[g] = px[g] + vx[g] * dt, py[g] = py[g] + vy[g] * dt, pz[g] = pz[g] + vz[g] * dt;
-                r.px[g] = px[g], r.py[g] = py[g], r.pz[g] = pz[g], r.vx[g] = vx[g], r.vy[g] = vy[g], r.vz[g] = vz[g];
-                // Samples up to here count for the lanes still going; then the stop below the floor.
-                const Count here = Count{} + (i + 1);
-                counts[g] = (here & live[g]) | (counts[g] & ~live[g]);
-                const LaneMask down = vy[g] < zero;
-                const LaneMask firstDown = live[g] & down & (falling[g] == 0);
-                falling[g] = ((Count{} + i) & firstDown) | (falling[g] & ~firstDown);
-                if (fallingStays_) live[g] &= ~(down & (py[g] < floor));
-                any |= live[g];
+        Row* rows = scratch_.rows.get() + block * stride_;
+        auto load = [&](int g) {
+            Group to;
+            for (int j = 0; j < kWidth; ++j) {
+                const size_t k = size_t(g * kWidth + j);
+                const Vec3 v = vel[first + std::min(k, width - 1)];
+                to.px[j] = pos.x, to.py[j] = pos.y, to.pz[j] = pos.z;
+                to.vx[j] = v.x, to.vy[j] = v.y, to.vz[j] = v.z;
+                if (k >= width) to.fell |= 1u << j, to.stopped |= 1u << j;
             }
-            bool going = false;
-            for (int j = 0; j < kWidth; ++j) going |= any[j] != 0;
-            if (!going) break;
+            Row& r = rows[0];
+            r.px[g] = to.px, r.py[g] = to.py, r.pz[g] = to.pz, r.vx[g] = to.vx, r.vy[g] = to.vy, r.vz[g] = to.vz;
+            return to;
+        };
+        Group l0 = load(0), l1 = G > 1 ? load(1) : Group{}, l2 = G > 2 ? load(2) : Group{};
+        Constants c;
+        c.gx = Lanes{} + m.gravity.x, c.gy = Lanes{} + m.gravity.y, c.gz = Lanes{} + m.gravity.z;
+        c.top = Lanes{} + m.maxVelocity, c.mass = Lanes{} + m.mass, c.dt = Lanes{} + m.step;
+        c.topSquared = Lanes{} + m.maxVelocity * m.maxVelocity;
+        c.floor = Lanes{} + floorY;
+        Events events[3];
+        int last = 0;
+        while (last < steps_) {
+            Row& r = rows[++last];
+            advance(l0, events[0], c, r, 0, last);
+            unsigned stopped = l0.stopped;
+            if constexpr (G > 1) advance(l1, events[1], c, r, 1, last), stopped &= l1.stopped;
+            if constexpr (G > 2) advance(l2, events[2], c, r, 2, last), stopped &= l2.stopped;
+            if (stopped == kAllLanes) break;
         }
-        for (size_t l = 0; l < width; ++l) {
-            const size_t g = l / kWidth, j = l % kWidth;
-            scratch_.counts[first + l] = size_t(counts[g][j]);
-            scratch_.falling[first + l] = falling[g][j] ? size_t(falling[g][j]) : size_t(counts[g][j]);
+        const unsigned fell[] = {l0.fell, l1.fell, l2.fell}, stopped[] = {l0.stopped, l1.stopped, l2.stopped};
+        for (size_t k = 0; k < width; ++k) {
+            const size_t g = k / kWidth, j = k % kWidth;
+            const Events& e = events[g];
+            // Samples up to and including the one below the floor; the first falling one, or the count.
+            const size_t count = stopped[g] >> j & 1 ? size_t(e.stoppedAt[j]) + 1 : size_t(last) + 1;
+            scratch_.counts[first + k] = count;
+            scratch_.falling[first + k] = fell[g] >> j & 1 ? size_t(e.fellAt[j]) : count;
         }
     }
 
@@ -290,7 +336,12 @@ namespace {
 struct Miss {
     Vec2 d;  // ball centre minus ring centre, x and z
     float t;
-    float entryDeg;
+    Vec3 vel;  // at the crossing
+    // How steeply the ball comes down: asked only of the flights a search ends on.
+    float entryDeg() const {
+        const float horizontal = std::sqrt(vel.x * vel.x + vel.z * vel.z);
+        return std::atan2(-vel.y, horizontal) * 57.29578f;
+    }
 };
 // Horizontal miss at the crossing of the ring plane, or nullopt when the ball never comes
 // down through it; `crossing(planeY)` reads the flight.
@@ -304,9 +355,7 @@ std::optional<Miss> missOf(const AimProblem& p, Crossing&& crossing) {
         if (!c) return std::nullopt;
         if (std::fabs(c->t - t) < 1e-3f || k == 2) {
             ring = p.ring.at(c->t);
-            const float horizontal = std::sqrt(c->vel.x * c->vel.x + c->vel.z * c->vel.z);
-            const float entry = std::atan2(-c->vel.y, horizontal) * 57.29578f;
-            return Miss{Vec2{c->pos.x - ring.x, c->pos.z - ring.z}, c->t, entry};
+            return Miss{Vec2{c->pos.x - ring.x, c->pos.z - ring.z}, c->t, c->vel};
         }
         t = c->t;
     }
@@ -324,7 +373,7 @@ float belowRing(const RingPath& ring) {
 }
 }  // namespace
 
-bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
+RingReach::RingReach(const AimProblem& p) {
     // The farthest an unbraked arc at this speed comes down through a plane `rise` above its
     // start is the envelope's (v / g) * sqrt(v^2 - 2 g rise). The step's unbraked arc lies
     // below the exact one, and the crossing is read off the chords between its samples, which
@@ -332,19 +381,17 @@ bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
     // speed falls, so each step's turn downwards comes in a shorter run over the ground, and
     // the braked chords lie below the unbraked ones launched alike; they come down sooner.
     // That needs a brake that cannot reverse a step's speed (step below the mass).
-    const float g = -p.ball.gravity.y;
+    g_ = -p.ball.gravity.y;
     const auto& ring = p.ring.samples;
-    if (!(g > 0) || p.ball.gravity.x != 0 || p.ball.gravity.z != 0 || !(p.ball.step < p.ball.mass) ||
-        !(p.ball.maxVelocity >= 0) || ring.empty())
-        return false;
+    bounded_ = g_ > 0 && p.ball.gravity.x == 0 && p.ball.gravity.z == 0 && p.ball.step < p.ball.mass &&
+               p.ball.maxVelocity >= 0 && !ring.empty();
+    if (!bounded_) return;
     // The lowest plane the ring's height takes is the one a descending ball reaches farthest out.
     float lowest = ring[0].y;
     for (const Vec3& r : ring) lowest = std::fmin(lowest, r.y);
-    const float rise = lowest - p.spawn.y;
-    const float under = speed * speed - 2 * g * rise;
-    const float reach = under > 0 ? speed / g * std::sqrt(under) : 0.0f;
+    rise_ = lowest - p.spawn.y;
     // The ring's path is read between its samples: the nearest point of each piece.
-    float nearest = INFINITY;
+    nearest_ = INFINITY;
     for (size_t i = 0; i < ring.size(); ++i) {
         const Vec2 a{ring[i].x - p.spawn.x, ring[i].z - p.spawn.z};
         const Vec3& next = ring[std::min(i + 1, ring.size() - 1)];
@@ -352,12 +399,20 @@ bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) {
         const float len2 = ab.x * ab.x + ab.y * ab.y;
         const float k = len2 > 0 ? std::clamp(-(a.x * ab.x + a.y * ab.y) / len2, 0.0f, 1.0f) : 0.0f;
         const Vec2 c{a.x + ab.x * k, a.y + ab.y * k};
-        nearest = std::fmin(nearest, std::sqrt(c.x * c.x + c.y * c.y));
+        nearest_ = std::fmin(nearest_, std::sqrt(c.x * c.x + c.y * c.y));
     }
+}
+
+bool RingReach::outOfReach(float speed, float tolerance) const {
+    if (!bounded_) return false;
+    const float under = speed * speed - 2 * g_ * rise_;
+    const float reach = under > 0 ? speed / g_ * std::sqrt(under) : 0.0f;
     // A little room for rounding, which the bound itself does not need.
     constexpr float kRoom = 0.02f;
-    return nearest - reach > tolerance + kRoom;
+    return nearest_ - reach > tolerance + kRoom;
 }
+
+bool ringOutOfReach(const AimProblem& p, float speed, float tolerance) { return RingReach(p).outOfReach(speed, tolerance); }
 
 std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::vector<AimStart>& starts, int iterations) {
     // Each search is the Newton search below, step for step; they only fly their launches of a
@@ -377,7 +432,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
     std::vector<std::optional<AimResult>> out(starts.size());
     const float floorY = belowRing(p.ring);
     const float h = 2.0f;  // pixels
-    FlightBatch::Scratch scratch;
+    thread_local FlightBatch::Scratch scratch;
     std::vector<Vec3> vel;
     std::vector<size_t> order;
     for (;;) {
@@ -410,7 +465,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
             const auto f = missOfLane(s.lane);
             if (s.last) {
                 s.done = true;
-                if (f) out[k] = AimResult{s.x, s.y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg};
+                if (f) out[k] = AimResult{s.x, s.y, std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y), f->t, f->entryDeg()};
                 continue;
             }
             s.last = ++s.it >= iterations;
@@ -420,7 +475,7 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
             }
             const float miss = std::sqrt(f->d.x * f->d.x + f->d.y * f->d.y);
             if (miss < 0.01f) {
-                out[k] = AimResult{s.x, s.y, miss, f->t, f->entryDeg};
+                out[k] = AimResult{s.x, s.y, miss, f->t, f->entryDeg()};
                 s.done = true;
                 continue;
             }

@@ -85,6 +85,17 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
 // a step's speed).
 bool ringOutOfReach(const AimProblem& p, float speed, float tolerance);
 
+// ringOutOfReach for many speeds of one problem: what it reads of the ring is taken once.
+class RingReach {
+public:
+    explicit RingReach(const AimProblem& p);
+    bool outOfReach(float speed, float tolerance) const;
+
+private:
+    float g_ = 0, rise_ = 0, nearest_ = 0;
+    bool bounded_ = false;
+};
+
 // Speed the shot controller gives for a hold of `elapse` seconds (same float steps).
 float shotSpeedForHold(float elapse);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/ShotPlanner.h"
 #include "court/SetmaxVelocity.h"
@@ -111,10 +112,10 @@ TEST(ShotPlanner, RingPathInterpolatesAndHoldsItsEnds) {
 }
 
 // The plain search: every step up to the end, the first downward pass through the plane.
-std::optional<FlightSample> crossingByFullScan(const BallModel& m, Vec3 vel, float planeY) {
+std::optional<FlightSample> crossingByFullScan(const BallModel& m, Vec3 vel, float planeY, Vec3 from = {}) {
     std::optional<FlightSample> out;
-    FlightSample prev{0, {}, vel};
-    predictFlight(m, {}, vel, 4, [&](const FlightSample& s) {
+    FlightSample prev{0, from, vel};
+    predictFlight(m, from, vel, 4, [&](const FlightSample& s) {
         if (!out && s.vel.y < 0 && prev.pos.y >= planeY && s.pos.y < planeY) {
             const float k = (prev.pos.y - planeY) / (prev.pos.y - s.pos.y);
             out = FlightSample{prev.t + k * (s.t - prev.t), lerpUnclamped(prev.pos, s.pos, k),
@@ -146,6 +147,40 @@ TEST(ShotPlanner, CrossingIsTheFirstDescentThroughThePlane) {
                     EXPECT_EQ(a->pos.z, b->pos.z);
                 }
     EXPECT_GT(crossings, 10);
+}
+
+// With no search steps, a search flies its start alone and reports that flight's pass through
+// the ring's plane. Flown side by side in blocks, stopped below the ring and read by halving,
+// each must be the plain scan's, to the bit: for braked and unbraked launches, ones that never
+// come down through the plane, and a ball so light that falling need not stay falling.
+TEST(ShotPlanner, FlightsFlownTogetherCrossWhereAPlainScanDoes) {
+    const Vec3 ring{0.3f, 2.874f, -8.5f};
+    for (float mass : {0.6f, 0.005f}) {
+        AimProblem p = shotAt(still(ring));
+        p.ball.mass = mass;
+        std::vector<AimStart> starts;
+        for (float speed : {12.0f, 10.71f, 9.0f, 6.0f, 3.0f})
+            for (float y : {0.0f, 200.0f, 400.0f, 560.0f, 700.0f})
+                for (float x : {300.0f, 640.0f}) starts.push_back({speed, x, y});
+        const auto found = solveAims(p, starts, 0);
+        ASSERT_EQ(found.size(), starts.size());
+        int crossed = 0, never = 0;
+        for (size_t i = 0; i < starts.size(); ++i) {
+            const AimStart& s = starts[i];
+            const auto c = crossingByFullScan(p.ball, launchVelocity(p, s.speed, s.x, s.y), ring.y, p.spawn);
+            ASSERT_EQ(c.has_value(), found[i].has_value()) << mass << " " << i;
+            if (!c) {
+                ++never;
+                continue;
+            }
+            ++crossed;
+            EXPECT_EQ(found[i]->flightTime, c->t) << mass << " " << i;
+            const float dx = c->pos.x - ring.x, dz = c->pos.z - ring.z;
+            EXPECT_EQ(found[i]->miss, std::sqrt(dx * dx + dz * dz)) << mass << " " << i;
+        }
+        EXPECT_GE(crossed, 5) << mass;
+        EXPECT_GT(never, 3) << mass;
+    }
 }
 
 TEST(ShotPlanner, SolverDropsTheBallThroughAStillRing) {
