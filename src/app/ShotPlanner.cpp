@@ -432,7 +432,11 @@ std::vector<std::optional<AimResult>> solveAims(const AimProblem& p, const std::
     std::vector<std::optional<AimResult>> out(starts.size());
     const float floorY = belowRing(p.ring);
     const float h = 2.0f;  // pixels
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+    static FlightBatch::Scratch scratch;  // the web build's one thread: its linker has no thread-local storage
+#else
     thread_local FlightBatch::Scratch scratch;
+#endif
     std::vector<Vec3> vel;
     std::vector<size_t> order;
     for (;;) {
