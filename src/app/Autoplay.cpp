@@ -267,7 +267,7 @@ private:
         p.view.position = camera.object().position();
         p.view.rotation = camera.object().rotation();
         // The angle drawn on this screen, which a narrow screen opens up.
-        p.view.tanHalfFov = std::tan(camera.verticalFieldOfView() * mathf::kDeg2Rad * 0.5f);
+        p.view.tanHalfFov = camera.tanHalfVerticalFieldOfView();
         p.view.screen = e.screenSize();
         p.view.depth = 12;
         p.ring.samples = predictRing(e);

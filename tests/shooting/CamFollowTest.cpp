@@ -201,8 +201,8 @@ TEST(CamFollow, SoftenedHandOver) {
         SCOPED_TRACE(testing::Message() << "frame " << f);
         const Vec3 t = r.target->position(), p = r.follower->position();
         const float d = std::hypot(t.x - p.x, t.z - p.z);
-        if (f == 1) EXPECT_LT(d, 2.1f) << "cut to the follow distance";
-        if (f >= 30) EXPECT_NEAR(d, 7, 1e-3f);
+        if (f == 1) { EXPECT_LT(d, 2.1f) << "cut to the follow distance"; }
+        if (f >= 30) { EXPECT_NEAR(d, 7, 1e-3f); }
         const float h = headingOf(*r.follower, *r.target);
         const float signedH = h > 180 ? h - 360 : h;
         EXPECT_LE(std::fabs(signedH), 20 + 1e-3f);
@@ -235,9 +235,9 @@ TEST(CamFollow, ComesToRest) {
         r.te.step(1, dt);
         const float moved = distance(r.follower->position(), last);
         last = r.follower->position();
-        if (f <= 10) EXPECT_GT(moved, 0.4f) << "frame " << f;  // following
-        if (f == 13) EXPECT_LT(moved, 0.4f) << "slowing";
-        if (f > 15) EXPECT_EQ(moved, 0.0f) << "frame " << f;   // at rest
+        if (f <= 10) { EXPECT_GT(moved, 0.4f) << "frame " << f; }  // following
+        if (f == 13) { EXPECT_LT(moved, 0.4f) << "slowing"; }
+        if (f > 15) { EXPECT_EQ(moved, 0.0f) << "frame " << f; }   // at rest
     }
 }
 

@@ -16,7 +16,7 @@ namespace {
 // Camera frame: +x right, +y up, +z the view direction. Returns the direction, in that frame,
 // through the screen point, scaled so that its z is 1.
 Vec3 localDirection(const Camera& cam, Vec2 screen, Vec2 size) {
-    const float tanHalf = std::tan(cam.verticalFieldOfView() * mathf::kDeg2Rad * 0.5f);
+    const float tanHalf = cam.tanHalfVerticalFieldOfView();
     const float nx = 2.0f * screen.x / size.x - 1.0f;
     const float ny = 2.0f * screen.y / size.y - 1.0f;
     return {nx * tanHalf * cam.aspect(), ny * tanHalf, 1.0f};
@@ -36,13 +36,24 @@ float Camera::aspect() const {
     return s.y > 0 ? s.x / s.y : 1.0f;
 }
 
-float Camera::verticalFieldOfView() const {
-    if (minHorizontalFieldOfView <= 0) return fieldOfView;
-    // Vertical angle whose horizontal spread on this screen is the minimum; under 180 degrees.
-    const float h = std::min(minHorizontalFieldOfView, 179.0f) * mathf::kDeg2Rad * 0.5f;
-    const float v = 2 * std::atan(std::tan(h) / aspect()) * mathf::kRad2Deg;
-    return std::min(std::max(fieldOfView, v), 179.0f);
+const Camera::Angles& Camera::angles() const {
+    const float a = aspect();
+    Angles& c = angles_;
+    if (c.fieldOfView == fieldOfView && c.minHorizontal == minHorizontalFieldOfView && c.aspect == a) return c;
+    c = {fieldOfView, minHorizontalFieldOfView, a, fieldOfView, 0};
+    if (minHorizontalFieldOfView > 0) {
+        // Vertical angle whose horizontal spread on this screen is the minimum; under 180 degrees.
+        const float h = std::min(minHorizontalFieldOfView, 179.0f) * mathf::kDeg2Rad * 0.5f;
+        const float v = 2 * std::atan(std::tan(h) / a) * mathf::kRad2Deg;
+        c.vertical = std::min(std::max(fieldOfView, v), 179.0f);
+    }
+    c.tanHalf = std::tan(c.vertical * mathf::kDeg2Rad * 0.5f);
+    return c;
 }
+
+float Camera::verticalFieldOfView() const { return angles().vertical; }
+
+float Camera::tanHalfVerticalFieldOfView() const { return angles().tanHalf; }
 
 Ray Camera::screenPointToRay(Vec2 screen) const {
     const Quat rot = object().rotation();
@@ -60,7 +71,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 world) const {
     const Vec2 size = engine().screenSize();
     // A point in the camera's plane has no projection; it lands at the centre.
     if (std::fabs(local.z) < 1e-12f) return {size.x * 0.5f, size.y * 0.5f, 0};
-    const float tanHalf = std::tan(verticalFieldOfView() * mathf::kDeg2Rad * 0.5f);
+    const float tanHalf = tanHalfVerticalFieldOfView();
     const float nx = local.x / (local.z * tanHalf * aspect());
     const float ny = local.y / (local.z * tanHalf);
     return {(nx + 1.0f) * 0.5f * size.x, (ny + 1.0f) * 0.5f * size.y, local.z};

@@ -1,6 +1,8 @@
 #pragma once
 // Perspective camera on a scene object: looks along the object's forward axis. Screen points
 // are pixels, origin bottom-left, y up, on the engine's screen size.
+#include <limits>
+
 #include "platform/core/Reflect.h"
 #include "platform/math/Vec.h"
 #include "platform/scene/Component.h"
@@ -28,6 +30,8 @@ public:
     float aspect() const;
     // The vertical angle drawn and aimed through on this screen (degrees).
     float verticalFieldOfView() const;
+    // The tangent of half that angle, which every projection scales by.
+    float tanHalfVerticalFieldOfView() const;
     // Ray from the near plane through the screen point.
     Ray screenPointToRay(Vec2 screen) const;
     // The world point under (x, y) at depth z world units in front of the camera.
@@ -43,6 +47,18 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+
+private:
+    // The angles cost an arc tangent and two tangents, and the popups and the built-in player
+    // project points every frame through a camera whose angles and screen rarely change: the
+    // last inputs and what they gave, recomputed only when one of them differs.
+    struct Angles {
+        // Not a number until the first call: equal to nothing, so that call computes.
+        float fieldOfView = std::numeric_limits<float>::quiet_NaN(), minHorizontal = fieldOfView, aspect = fieldOfView;
+        float vertical = 0, tanHalf = 0;
+    };
+    const Angles& angles() const;
+    mutable Angles angles_;
 };
 
 }  // namespace swish

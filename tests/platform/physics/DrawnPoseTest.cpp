@@ -186,7 +186,7 @@ TEST_P(Follower, IsDrawnWithItsLeaderWhileItStaysWhereItWasPut) {
         te.step(1, 1.0f / 60);
         rig.setPosition(ball.obj->position() + behind);
         rig.drawWith(ball.obj);
-        if (frame >= 2 && c.follows) ASSERT_GT(distance(ball.obj->drawnPose().position, ball.obj->position()), 1e-3f);
+        if (frame >= 2 && c.follows) { ASSERT_GT(distance(ball.obj->drawnPose().position, ball.obj->position()), 1e-3f); }
         c.after(rig, ball);
         const Vec3 drawnBall = ball.obj->drawnPose().position;
         if (frame < 2) continue;
