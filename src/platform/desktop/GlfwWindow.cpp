@@ -187,7 +187,7 @@ void keepGlDriverLoaded() {
         [](dl_phdr_info* info, size_t, void* out) {
             const std::string name = info->dlpi_name ? info->dlpi_name : "";
             const bool dri = name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0;
-            if (dri || name.find("/libgallium") != std::string::npos)
+            if (dri || name.find("/libgallium") != std::string::npos || name.find("/libEGL_mesa") != std::string::npos)
                 static_cast<std::vector<std::string>*>(out)->push_back(name);
             return 0;
         },
