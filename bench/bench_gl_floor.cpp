@@ -8,10 +8,9 @@
 //   plain     single-sampled, straight onto the window;
 //   blit      4x multisampled, resolved with glBlitFramebuffer (what the web build does);
 //   shader    4x multisampled, averaged by a shader reading the samples (the desktop game);
-//   game      the same, the window opened as the game opens its own: the context through EGL
-//             (GLX when there is none) and no compose table for the X input method. The other
-//             three open it with GLFW's defaults (GLX), as they always have, so that figures
-//             from before the game changed its way stay comparable.
+//   game      the same, the window opened as the game opens its own: no compose table for the
+//             X input method (the game reads no typed text). The other three open it with
+//             GLFW's defaults, as they always have, so that figures from before stay comparable.
 // Frame (BM_FloorFrame): present-to-present times of the same drawing at 1280x720.
 //
 // Run under Xvfb on Mesa's software renderer as bench_frame is:
@@ -80,12 +79,7 @@ public:
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
         glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
         glfwWindowHint(GLFW_DEPTH_BITS, 0);
-        if (mode == kGame) glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
         window_ = glfwCreateWindow(kWidth, kHeight, "floor", nullptr, nullptr);
-        if (!window_ && mode == kGame) {
-            glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
-            window_ = glfwCreateWindow(kWidth, kHeight, "floor", nullptr, nullptr);
-        }
         if (!window_) return error = "no GL 3.3 core context", false;
         glfwMakeContextCurrent(window_);
         glfwSwapInterval(0);

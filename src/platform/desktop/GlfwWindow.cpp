@@ -187,7 +187,7 @@ void keepGlDriverLoaded() {
         [](dl_phdr_info* info, size_t, void* out) {
             const std::string name = info->dlpi_name ? info->dlpi_name : "";
             const bool dri = name.size() > 7 && name.compare(name.size() - 7, 7, "_dri.so") == 0;
-            if (dri || name.find("/libgallium") != std::string::npos || name.find("/libEGL_mesa") != std::string::npos)
+            if (dri || name.find("/libgallium") != std::string::npos)
                 static_cast<std::vector<std::string>*>(out)->push_back(name);
             return 0;
         },
@@ -220,16 +220,10 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the renderer draws into its own frame and only copies colour here
-    // The context through EGL where there is one: GLX asks after every configuration the display
-    // offers, one call through the dispatch library each, and on Mesa's software renderer the
-    // same context came up in about 65 ms instead of 107. Without EGL, GLX as before.
-    glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
+    // GLX (GLFW's default), not EGL: on Mesa's software renderer EGL made the context about 40 ms
+    // sooner but presented each frame by sending it through the X connection, 2-4 ms a frame
+    // against under 1 ms.
     GLFWwindow* w = glfwCreateWindow(cfg.width, cfg.height, cfg.title.c_str(), nullptr, nullptr);
-    if (!w) {
-        g_glfwError.clear();
-        glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
-        w = glfwCreateWindow(cfg.width, cfg.height, cfg.title.c_str(), nullptr, nullptr);
-    }
     if (!w) return fail("no usable OpenGL 3.3 core context: " + g_glfwError);
     glfwMakeContextCurrent(w);
     glfwSwapInterval(1);
