@@ -5,7 +5,9 @@
 // start of the process to the first frame on the screen (window, GL, shaders, generated
 // textures, fonts, sounds, the scene). Targets: 1280x720 median under 8 ms, start under 150 ms.
 // The scene's resolution adapts as a player gets it (scale_median, scale_last: where it went);
-// SWISH_BENCH_SCALE=S pins it.
+// SWISH_BENCH_SCALE=S pins it. Sound is on as a player has it: through OpenAL's null device
+// unless ALSOFT_DRIVERS names another, so that a machine without a sound card (which skips
+// making and uploading every clip) measures the same start as one with, and plays nothing.
 // A run whose measured frames show the game stopped (the options panel open, as a focus loss
 // would leave it) or no ball thrown fails: it would not have measured the game being played.
 #include <benchmark/benchmark.h>
@@ -70,6 +72,7 @@ public:
         cfg.height = o.height;
         // SWISH_BENCH_SCALE pins the scene's scale, to weigh a change in what pixels cost.
         if (const char* s = std::getenv("SWISH_BENCH_SCALE")) cfg.renderScale = float(std::atof(s));
+        ::setenv("ALSOFT_DRIVERS", "null", 0);
         audio_ = openAudioOutputAsync();
         window_ = Window::open(cfg, error);
         return window_ != nullptr;

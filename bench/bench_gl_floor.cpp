@@ -7,7 +7,10 @@
 // shared machine's mood falls on all of them alike:
 //   plain     single-sampled, straight onto the window;
 //   blit      4x multisampled, resolved with glBlitFramebuffer (what the web build does);
-//   shader    4x multisampled, averaged by a shader reading the samples (the desktop game).
+//   shader    4x multisampled, averaged by a shader reading the samples (the desktop game);
+//   game      the same, the window opened as the game opens its own: no compose table for the
+//             X input method (the game reads no typed text). The other three open it with
+//             GLFW's defaults, as they always have, so that figures from before stay comparable.
 // Frame (BM_FloorFrame): present-to-present times of the same drawing at 1280x720.
 //
 // Run under Xvfb on Mesa's software renderer as bench_frame is:
@@ -18,6 +21,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -34,8 +38,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 const Clock::time_point g_processStart = Clock::now();  // static initialisation: before main()
 constexpr int kWidth = 1280, kHeight = 720, kSamples = 4;
-enum Mode { kPlain = 0, kBlit = 1, kShader = 2, kModeCount = 3 };
-constexpr const char* kModeNames[kModeCount] = {"plain", "blit", "shader"};
+enum Mode { kPlain = 0, kBlit = 1, kShader = 2, kGame = 3, kModeCount = 4 };
+constexpr const char* kModeNames[kModeCount] = {"plain", "blit", "shader", "game"};
 
 double msSince(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
 
@@ -67,7 +71,8 @@ constexpr const char* kAverage =
 class Floor {
 public:
     bool open(Mode mode, std::string& error) {
-        mode_ = mode;
+        mode_ = mode == kGame ? kShader : mode;
+        if (mode == kGame && !std::getenv("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
         if (!glfwInit()) return error = "no display", false;
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -82,14 +87,14 @@ public:
         contextMs = msSince(g_processStart);
         namespace gl = swish::gl;
         fill_ = program(kVertex, kFill);
-        average_ = mode == kShader ? program(kVertex, kAverage) : 0;
-        if (!fill_ || (mode == kShader && !average_)) return error = "a shader does not build", false;
+        average_ = mode_ == kShader ? program(kVertex, kAverage) : 0;
+        if (!fill_ || (mode_ == kShader && !average_)) return error = "a shader does not build", false;
         gl::GenVertexArrays(1, &vao_);
-        if (mode == kPlain) return true;
+        if (mode_ == kPlain) return true;
         gl::GenFramebuffers(1, &fbo_);
         gl::BindFramebuffer(GL_FRAMEBUFFER, fbo_);
         gl::GenRenderbuffers(2, rb_.data());
-        if (mode == kShader) {
+        if (mode_ == kShader) {
             gl::GenTextures(1, &tex_);
             gl::BindTexture(GL_TEXTURE_2D_MULTISAMPLE, tex_);
             gl::TexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, kSamples, GL_RGBA8, kWidth, kHeight, GL_TRUE);

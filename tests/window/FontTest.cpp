@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/gl/Font.h"
+#include "platform/gl/Renderer.h"
 
 namespace swish {
 namespace {
@@ -125,6 +126,20 @@ TEST(Utf8, DecodesAndReplacesMalformedBytes) {
         {"\xC3x", U"\uFFFDx"},           // lead byte without its continuation
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(decodeUtf8(in), want) << in;
+}
+
+// DejaVu stands in for a missing face: baked when one is missing, not otherwise (an atlas
+// nobody samples would be made and uploaded on every start).
+TEST(RendererPrepare, BakesTheFallbackFaceOnlyForAMissingOne) {
+    auto loads = [](const char* path) {
+        std::string error;
+        return Font().load(path, 16, error);
+    };
+    const bool facesPresent = loads(kDisplayFontPath) && loads(kTextFontPath);
+    const Renderer::Prepared p = Renderer::prepare();
+    EXPECT_EQ(p.missing.empty(), facesPresent) << p.missing;
+    EXPECT_EQ(p.fonts[0].loaded() && p.fonts[1].loaded(), facesPresent);
+    EXPECT_EQ(p.fonts[2].loaded(), !facesPresent && loads(kUiFontPath));
 }
 
 }  // namespace

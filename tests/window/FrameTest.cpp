@@ -284,6 +284,28 @@ TEST(WindowOpen, WithoutADisplayFailsAndSaysSo) {
     EXPECT_NE(error.find("display"), std::string::npos) << error;
 }
 
+// The game reads no typed text: opening a window spares libX11 the locale's compose table,
+// unless the player names one. Without a display, so that no window is opened.
+TEST(WindowOpen, LeavesTheComposeTableOutUnlessOneIsNamed) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string savedDisplay = display ? display : "";
+    const char* compose = std::getenv("XCOMPOSEFILE");
+    const std::string savedCompose = compose ? compose : "";
+    ::unsetenv("DISPLAY");
+    for (auto [named, after] : {std::pair<const char*, const char*>{nullptr, "/dev/null"},
+                                {"/home/player/.XCompose", "/home/player/.XCompose"}}) {
+        if (named) ::setenv("XCOMPOSEFILE", named, 1);
+        else ::unsetenv("XCOMPOSEFILE");
+        std::string error;
+        EXPECT_EQ(Window::open({320, 240, "no display"}, error), nullptr);
+        const char* now = std::getenv("XCOMPOSEFILE");
+        EXPECT_STREQ(now ? now : "(unset)", after) << (named ? named : "(unset)");
+    }
+    if (savedCompose.empty()) ::unsetenv("XCOMPOSEFILE");
+    else ::setenv("XCOMPOSEFILE", savedCompose.c_str(), 1);
+    if (!savedDisplay.empty()) ::setenv("DISPLAY", savedDisplay.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace swish
 #endif

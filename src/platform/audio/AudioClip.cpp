@@ -8,6 +8,7 @@ const std::vector<float>& AudioClip::samples() const {
     std::call_once(made_, [this] {
         samples_ = synth_();
         assert(samples_.size() == frames_ && "a clip's synthesis made another length than it said");
+        ready_ = true;
     });
     return samples_;
 }

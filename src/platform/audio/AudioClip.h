@@ -6,6 +6,7 @@
 // and the samples are made the first time anyone asks for them (from any thread, once). Its
 // length is known from the start, so playback timing never waits for, or depends on, the
 // synthesis.
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,7 @@ public:
     AudioClip(ObjectTable& t, std::string name, int sampleRate, std::vector<float> samples)
         : Asset(t, std::move(name)), sampleRate_(sampleRate), frames_(samples.size()), samples_(std::move(samples)) {
         std::call_once(made_, [] {});
+        ready_ = true;
     }
     // `frames` samples made by `synth` when first needed; it must make exactly that many.
     AudioClip(ObjectTable& t, std::string name, int sampleRate, size_t frames, Synth synth)
@@ -32,6 +34,8 @@ public:
     size_t frameCount() const { return frames_; }
     // Synthesises the clip on the first call.
     const std::vector<float>& samples() const;
+    // The samples are made: samples() returns at once (from any thread).
+    bool ready() const { return ready_; }
     float length() const { return sampleRate_ > 0 ? float(frames_) / float(sampleRate_) : 0.0f; }
 
 private:
@@ -39,6 +43,7 @@ private:
     size_t frames_;
     Synth synth_;
     mutable std::once_flag made_;
+    mutable std::atomic<bool> ready_{false};
     mutable std::vector<float> samples_;
 };
 

@@ -53,18 +53,25 @@ void AudioSource::startVoice(Vec3 at) {
     AudioSystem& audio = engine().audio();
     playing_ = true;
     position_ = 0;
+    at_ = at;
     sentGain_ = effectiveGain();
     if (loop && audio.adoptHeld(*this)) {
         // The same loop was playing in the scene before this one: it plays on.
-    } else if (AudioOutput* out = audio.output(); out && !clip->samples().empty()) {
-        voice_ = out->start(*clip, sentGain_, loop);
-        if (pitch != 1 && pitch > 0) out->setPitch(voice_, pitch);
-        if (spatial)
-            if (const float pan = panFor(Camera::main(engine()), at); pan != 0) out->setPan(voice_, pan);
+    } else if (AudioOutput* out = audio.output(); out && clip->frameCount() > 0) {
+        waiting_ = out->readsSamples() && !clip->ready();
+        if (!waiting_) startOutputVoice(*out);
     }
     audio.sourceStarted(*this);
     Trace& tr = engine().trace();
     if (tr.enabled()) tr.emit("sound", {{"obj", object().name()}, {"clip", clip->name()}});
+}
+
+void AudioSource::startOutputVoice(AudioOutput& out) {
+    sentGain_ = effectiveGain();
+    voice_ = out.start(*clip, sentGain_, loop);
+    if (pitch != 1 && pitch > 0) out.setPitch(voice_, pitch);
+    if (spatial)
+        if (const float pan = panFor(Camera::main(engine()), at_); pan != 0) out.setPan(voice_, pan);
 }
 
 void AudioSource::stop() {
@@ -79,6 +86,7 @@ void AudioSource::release() {
         if (AudioOutput* out = audio.output()) out->stop(voice_);
     voice_ = 0;
     playing_ = false;
+    waiting_ = false;
     audio.sourceStopped(*this);
 }
 
@@ -105,6 +113,11 @@ void AudioSource::advance(float dt) {
             return;
         }
         position_ = std::fmod(position_, len);
+    }
+    if (waiting_ && c->ready()) {
+        waiting_ = false;
+        if (AudioOutput* out = engine().audio().output()) startOutputVoice(*out);
+        return;
     }
     // Without a voice (no audio device, or headless) there is no one to tell of a new gain.
     if (voice_ == 0) return;

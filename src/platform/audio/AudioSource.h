@@ -10,6 +10,7 @@
 
 namespace swish {
 
+class AudioOutput;
 class Camera;
 
 class AudioSource final : public Component {
@@ -54,7 +55,12 @@ private:
     friend class AudioSystem;
     void release();  // stops the voice, leaves the playing list
     void startVoice(Vec3 at);
+    void startOutputVoice(AudioOutput& out);  // the backend voice, from `at_`
     bool playing_ = false;
+    // Playing while the clip is still being made on the warming thread: the clock runs, and
+    // the voice starts (from the clip's beginning) at the first advance() that finds it made.
+    bool waiting_ = false;
+    Vec3 at_{};  // where the current play was asked for
     float position_ = 0;
     uint64_t voice_ = 0;  // backend voice of the current play, 0 for none
     float sentGain_ = 0;  // gain the backend voice was last given

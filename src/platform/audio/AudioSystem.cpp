@@ -60,8 +60,12 @@ void AudioSystem::setOutput(std::unique_ptr<AudioOutput> out) {
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
     return;  // no threads in the web build: each clip is made when it first plays
 #endif
+    // Longest first: the long clips are the loops a scene starts with (the menu's music, asked
+    // for as it loads), and a source waits for its clip rather than making it on its thread.
     std::vector<const AudioClip*> clips;
     for (auto& c : clips_) clips.push_back(c.get());
+    std::stable_sort(clips.begin(), clips.end(),
+                     [](const AudioClip* a, const AudioClip* b) { return a->frameCount() > b->frameCount(); });
     warm_ = std::thread([this, clips = std::move(clips)] {
         for (const AudioClip* c : clips) {
             if (stopWarm_) return;
@@ -92,9 +96,10 @@ void AudioSystem::holdLoopsForLoad() {
     releaseHeld();
     for (AudioSource*& s : playing_) {
         if (!s || !s->loop || !s->clip) continue;
-        held_.push_back({s->clip.get(), s->voice_, s->position_, s->sentGain_, s->pitch});
+        held_.push_back({s->clip.get(), s->voice_, s->position_, s->sentGain_, s->pitch, s->waiting_});
         // Gone from the source, so its destruction with the old scene leaves the voice alone.
         s->voice_ = 0;
+        s->waiting_ = false;
         s->playing_ = false;
         s = nullptr;
     }
@@ -107,6 +112,7 @@ bool AudioSystem::adoptHeld(AudioSource& s) {
         s.voice_ = it->voice;
         s.position_ = it->position;
         s.sentGain_ = it->gain;  // the next advance() sends the new source's own gain
+        s.waiting_ = it->waiting;
         if (s.voice_ != 0 && output_ && it->pitch != s.pitch && s.pitch > 0) output_->setPitch(s.voice_, s.pitch);
         held_.erase(it);
         return true;

@@ -28,6 +28,9 @@ public:
     // (1: as made). Backends without stereo or resampling ignore them.
     virtual void setPan(uint64_t voice, float pan) {}
     virtual void setPitch(uint64_t voice, float pitch) {}
+    // Whether start() reads the clip's samples. One that does is not handed a clip still being
+    // made: its source waits for it, so a first frame does not wait for the music.
+    virtual bool readsSamples() const { return true; }
 };
 
 class AudioSystem {
@@ -66,6 +69,7 @@ private:
         uint64_t voice;
         float position;
         float gain, pitch;
+        bool waiting;  // its clip was still being made: the adopter starts the voice
     };
     // Takes over a held voice of this clip for `s`; false when none is held.
     bool adoptHeld(AudioSource& s);

@@ -27,6 +27,7 @@ public:
         float pan = 0, pitch = 1;
     };
 
+    bool readsSamples() const override { return false; }  // names only: every start at once
     uint64_t start(const AudioClip& clip, float gain, bool loop) override {
         const uint64_t id = next_++;
         events_.push_back({Event::Kind::Start, id, clip.name(), gain, loop});

@@ -2,6 +2,7 @@
 #include <link.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <future>
 #include <string>
@@ -25,6 +26,15 @@ std::string g_glfwError;  // the last message GLFW reported; GLFW gives no other
 int g_openWindows = 0;
 
 void onGlfwError(int, const char* message) { g_glfwError = message ? message : "unknown error"; }
+
+// The game reads no typed text, so the X input method GLFW opens needs no compose sequences.
+// Unless told which table to use, libX11 parses the locale's whole Compose file (thousands of
+// lines, about a tenth of the start before the context on a software renderer) while GLFW
+// initialises. A player who names a table keeps it. Left set: unsetting would race the
+// audio worker, which reads the environment while the display comes up.
+void skipComposeTable() {
+    if (!std::getenv("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
 
 class GlfwWindow final : public Window {
 public:
@@ -193,6 +203,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     std::future<Renderer::Prepared> prepared = std::async(std::launch::async, &Renderer::prepare);
     glfwSetErrorCallback(onGlfwError);
     g_glfwError.clear();
+    skipComposeTable();
     if (!glfwInit()) {
         error = "no display: " + (g_glfwError.empty() ? std::string("GLFW could not initialise") : g_glfwError);
         return nullptr;
@@ -209,6 +220,9 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
     glfwWindowHint(GLFW_DEPTH_BITS, 0);  // the renderer draws into its own frame and only copies colour here
+    // GLX (GLFW's default), not EGL: on Mesa's software renderer EGL made the context about 40 ms
+    // sooner but presented each frame by sending it through the X connection, 2-4 ms a frame
+    // against under 1 ms.
     GLFWwindow* w = glfwCreateWindow(cfg.width, cfg.height, cfg.title.c_str(), nullptr, nullptr);
     if (!w) return fail("no usable OpenGL 3.3 core context: " + g_glfwError);
     glfwMakeContextCurrent(w);

@@ -81,7 +81,8 @@
     X(PFNGLRENDERBUFFERSTORAGEMULTISAMPLEPROC, RenderbufferStorageMultisample) \
     X(PFNGLRENDERBUFFERSTORAGEPROC, RenderbufferStorage)           \
     X(PFNGLBLITFRAMEBUFFERPROC, BlitFramebuffer)                   \
-    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)
+    X(PFNGLDRAWBUFFERSPROC, DrawBuffers)                           \
+    X(PFNGLFLUSHPROC, Flush)
 
 // Desktop only: WebGL 2 has no multisampled textures.
 #define SWISH_GL_DESKTOP_FUNCTIONS(X) X(PFNGLTEXIMAGE2DMULTISAMPLEPROC, TexImage2DMultisample)

@@ -58,10 +58,12 @@ Renderer::Prepared Renderer::prepare() {
     p.wood = gl::mipChain(makeWoodTexture(), true);
     p.grain = gl::mipChain(makeGrainTexture(), true);
     p.glow = gl::mipChain(makeGlowTexture(), false);
-    // The faces: each its own atlas. A missing face falls back to DejaVu.
+    // The faces: each its own atlas. A missing face falls back to DejaVu, which is baked (and
+    // uploaded, a texture every start would make for nothing) only when one is missing.
     const std::pair<const char*, float> wanted[3] = {
         {kDisplayFontPath, kDisplayBake}, {kTextFontPath, kTextBake}, {kUiFontPath, kTextBake}};
     for (size_t i = 0; i < p.fonts.size(); ++i) {
+        if (i == 2 && p.missing.empty()) break;
         std::string fontError;
         if (!p.fonts[i].load(wanted[i].first, wanted[i].second, fontError))
             p.missing += (p.missing.empty() ? "" : "; ") + fontError;
@@ -82,8 +84,9 @@ bool Renderer::init(std::string& error, std::string& warning, bool keepFrames, P
     }
     if (drawsFlat()) {
         for (size_t i = 0; i < faces_.size(); ++i) faces_[i].font = std::move(prepared->fonts[i]);
-        if (!faces_[2].font.loaded()) warning = prepared->missing + "; labels will not be drawn";
-        else if (!prepared->missing.empty()) warning = prepared->missing + "; labels use DejaVu Sans instead";
+        if (!prepared->missing.empty())
+            warning = prepared->missing +
+                      (faces_[2].font.loaded() ? "; labels use DejaVu Sans instead" : "; labels will not be drawn");
     }
     return createResources(error);
 }
@@ -103,6 +106,7 @@ bool Renderer::createResources(std::string& error) {
         return false;
     }
     if (drawsScene()) initResolve();
+    freshResources_ = true;
     return true;
 }
 
@@ -392,6 +396,12 @@ bool Renderer::drawScene(Engine& e, int width, int height, RenderBudget budget) 
         gl::Enable(GL_DEPTH_TEST);
         gl::DepthFunc(GL_LEQUAL);
         drawMeshes(e, *cam, viewProj, p, sceneW_, sceneH_);
+        // The first frame after the objects are made is the driver's: a software renderer
+        // builds each program's code for its state at the first draw with it, on this thread,
+        // while its rasterising threads wait for the frame to be handed over at the resolve.
+        // Handed over here, the meshes are filled in while the effects' and the window's
+        // programs are built. Later frames hand over once: a hand-over here too measured no faster.
+        if (freshResources_) gl::Flush();
         gl::DepthMask(GL_FALSE);  // net and effects blend over the meshes without hiding each other
         drawBallShadows(viewProj);
         drawStrands(*cam, viewProj);
@@ -399,6 +409,7 @@ bool Renderer::drawScene(Engine& e, int width, int height, RenderBudget budget) 
         gl::DepthMask(GL_TRUE);
     }
     gl::Disable(GL_DEPTH_TEST);
+    freshResources_ = false;
     return true;
 }
 

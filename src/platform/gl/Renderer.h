@@ -192,6 +192,7 @@ private:
     int frameW_ = 0, frameH_ = 0, sceneW_ = 0, sceneH_ = 0, scaledW_ = 0, scaledH_ = 0, keptW_ = 0, keptH_ = 0;
     int samples_ = 0, maxSamples_ = 0, frameSamples_ = -1;
     bool haveFrame_ = false, keepFrames_ = false;
+    bool freshResources_ = false;  // no frame drawn since createResources()
     Layers layers_ = kBothLayers;
     bool drawsScene() const { return (layers_ & kSceneLayer) != 0; }
     bool drawsFlat() const { return (layers_ & kFlatLayer) != 0; }

@@ -5,11 +5,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/RecordingAudioOutput.h"
+#include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
 namespace swish {
@@ -49,6 +52,50 @@ TEST(LazyClip, AnOutputWarmsEveryClipAndWithoutOneNoneIsMade) {
     EXPECT_EQ(c.made, 2) << "the output's thread makes them without anyone asking";
     EXPECT_EQ(te->audio().clip("a")->samples().size(), 10u);
     EXPECT_EQ(c.made, 2);
+}
+
+// An output that uploads samples, as OpenAL does: it must only ever be handed a made clip.
+class SampleReadingOutput final : public AudioOutput {
+public:
+    std::vector<bool> startedReady;  // per start: the clip was made when it was handed over
+    uint64_t start(const AudioClip& clip, float, bool) override {
+        startedReady.push_back(clip.ready());
+        return startedReady.size();
+    }
+    void stop(uint64_t) override {}
+    void setGain(uint64_t, float) override {}
+};
+
+// The menu's music is asked for as the scene loads, while the output's thread is still making
+// it: the source does not make it itself on the game's thread (the first frame would wait for
+// the synthesis) but plays, clock running, and hands the clip over once it is made.
+TEST(LazyClip, ASourceWaitsForItsClipAndStartsTheVoiceOnceItIsMade) {
+    test::TestEngine te;
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    std::atomic<int> made{0};
+    te->audio().addClip("music", 100, 400, [open, &made] {
+        open.wait();
+        ++made;
+        return std::vector<float>(400, 0.25f);
+    });
+    auto out = std::make_unique<SampleReadingOutput>();
+    SampleReadingOutput* reader = out.get();
+    te->audio().setOutput(std::move(out));  // its thread starts on the clip and waits at the gate
+    auto& music = te->scene().create("Music").addComponent<AudioSource>();
+    music.clip = te->audio().clip("music");
+    music.loop = true;
+    music.play();
+    te.step(3);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_GT(music.playbackTime(), 0.0f) << "the clock runs while the clip is made";
+    EXPECT_TRUE(reader->startedReady.empty()) << "handed over before it was made";
+    gate.set_value();
+    for (int i = 0; i < 1000 && !music.clip->ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    ASSERT_TRUE(music.clip->ready());
+    te.step(2);
+    EXPECT_EQ(reader->startedReady, std::vector<bool>{true}) << "one voice, started once the clip was made";
+    EXPECT_EQ(made, 1);
 }
 
 }  // namespace
