@@ -84,7 +84,7 @@ TEST(Feedback, EachGoalPopsItsPointsRaisesThePitchPunchesCombosAndDucksTheMusic)
         EXPECT_EQ(fade->alpha, 1);
         EXPECT_LT(mixer->duckGain("Music"), 0.25f);
         EXPECT_EQ(mixer->duckGain("Sound"), 1);
-        if (g.punch) EXPECT_LT(cam->fieldOfView, fov - 1.2f);
+        if (g.punch) { EXPECT_LT(cam->fieldOfView, fov - 1.2f); }
         else EXPECT_EQ(cam->fieldOfView, fov);
         EXPECT_NEAR(goalAudio->pitch, g.pitchAfter, 1e-5f);
         m.te.run(0.5f);

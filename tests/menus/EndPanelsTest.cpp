@@ -95,7 +95,7 @@ TEST(EndPanels, DimStaysAndFadesWhileThePanelSlides) {
         ASSERT_GE(r.x + r.width, screen.width) << "an edge of the dim is on the screen";
         ASSERT_TRUE(dim.activeInHierarchy());
         EXPECT_GE(group.alpha, last);
-        if (f == 2) EXPECT_LT(group.alpha, 0.5f) << "the dim came at once";
+        if (f == 2) { EXPECT_LT(group.alpha, 0.5f) << "the dim came at once"; }
         last = group.alpha;
     }
     EXPECT_EQ(group.alpha, 1.0f);

@@ -81,6 +81,18 @@ TEST(LazyClip, ASourceWaitsForItsClipAndStartsTheVoiceOnceItIsMade) {
     });
     auto out = std::make_unique<SampleReadingOutput>();
     SampleReadingOutput* reader = out.get();
+    // A source that made the clip itself would wait at the gate inside play(): a watchdog opens
+    // it after a while, so such a source fails the checks below instead of hanging the test.
+    std::atomic<bool> opened{false}, byWatchdog{false};
+    auto openGate = [&] {
+        if (opened.exchange(true)) return false;
+        gate.set_value();
+        return true;
+    };
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (openGate()) byWatchdog = true;
+    });
     te->audio().setOutput(std::move(out));  // its thread starts on the clip and waits at the gate
     auto& music = te->scene().create("Music").addComponent<AudioSource>();
     music.clip = te->audio().clip("music");
@@ -90,7 +102,9 @@ TEST(LazyClip, ASourceWaitsForItsClipAndStartsTheVoiceOnceItIsMade) {
     EXPECT_TRUE(music.isPlaying());
     EXPECT_GT(music.playbackTime(), 0.0f) << "the clock runs while the clip is made";
     EXPECT_TRUE(reader->startedReady.empty()) << "handed over before it was made";
-    gate.set_value();
+    openGate();
+    watchdog.join();
+    EXPECT_FALSE(byWatchdog) << "the game's thread waited for the synthesis";
     for (int i = 0; i < 1000 && !music.clip->ready(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     ASSERT_TRUE(music.clip->ready());
     te.step(2);
