@@ -17,11 +17,24 @@ constexpr double kDueSlack = 1e-6;
 
 // How far ahead of a pass its frames are fetched: enough resumes to cover a miss to memory.
 constexpr size_t kPrefetchAhead = 16;
+// A resume reads its frame from end to end (an effect's runs to five lines, its locals past the
+// promise), so all of it is asked for. Past the end of a smaller frame lie the pool's next
+// frames, which the same pass mostly reads next.
+constexpr size_t kPrefetchLines = 5;
 void prefetchFrame(Sequence::Handle h) {
     if (!h) return;
     const char* frame = static_cast<const char*>(h.address());
-    __builtin_prefetch(frame);
-    __builtin_prefetch(frame + 64);  // the promise runs past the first line
+    for (size_t i = 0; i < kPrefetchLines; ++i) __builtin_prefetch(frame + i * FramePool::kLine);
+}
+// What a resume writes first (an effect's target) is asked for later, once its frame, which
+// names it, has had time to arrive.
+constexpr size_t kTouchAhead = kPrefetchAhead / 2;
+void prefetchTouched(Sequence::Handle h) {
+    if (!h) return;
+    if (const char* t = static_cast<const char*>(h.promise().touches)) {
+        __builtin_prefetch(t);
+        __builtin_prefetch(t + FramePool::kLine - 1);  // it may straddle two lines
+    }
 }
 }  // namespace
 
@@ -233,6 +246,7 @@ void Scheduler::resume(ListId id, Due due) {
         // The frames lie all over the heap and each resume starts by reading its own: asking
         // for a later one's first lines now keeps a big list from waiting on memory each time.
         if (i + kPrefetchAhead < n) prefetchFrame(v[i + kPrefetchAhead].h);
+        if (i + kTouchAhead < n) prefetchTouched(v[i + kTouchAhead].h);
         const Entry e = v[i];
         v[i].h = {};  // in flight: running_ holds it while it runs
         if (!e.h) continue;

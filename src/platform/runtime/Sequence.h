@@ -8,22 +8,36 @@
 //       co_await WaitSeconds{3.0f};
 //       panel->setActive(false);
 //   }
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 #include "platform/core/Ref.h"
 #include "platform/runtime/Coroutine.h"
+#include "platform/runtime/FramePool.h"
+
+// AddressSanitizer sees a pooled frame as one block of a slab: frames come from the heap there,
+// so a leaked or reused one is still reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define SWISH_SEQUENCE_HEAP_FRAMES 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SWISH_SEQUENCE_HEAP_FRAMES 1
+#endif
+#endif
 
 namespace swish {
 
 class Component;
 
-enum class WaitKind { None, ScaledSeconds, RealSeconds, NextFrame, EndOfFrame, FixedStep };
+// Small types: every waiting sequence carries these in its frame, and a big scene walks
+// thousands of frames each pass.
+enum class WaitKind : uint8_t { None, ScaledSeconds, RealSeconds, NextFrame, EndOfFrame, FixedStep };
 
 struct WaitRequest {
     WaitKind kind = WaitKind::None;
-    double seconds = 0;
+    float seconds = 0;  // what the waits take; added to the clock as a double
 };
 
 // What the scheduler keeps of a started sequence. It lives in the sequence's own frame, which
@@ -47,6 +61,13 @@ public:
         // instead of every waiting one, so tearing a scene down stays linear.
         promise_type* prevOfOwner = nullptr;
         promise_type* nextOfOwner = nullptr;
+        // What the next resume is about to write (an effect's target), set at each wait: a pass
+        // fetches it ahead along with the frame. Null: nothing worth fetching.
+        const void* touches = nullptr;
+#ifndef SWISH_SEQUENCE_HEAP_FRAMES
+        static void* operator new(size_t size) { return sequenceFrames().allocate(size); }
+        static void operator delete(void* p, size_t size) noexcept { sequenceFrames().deallocate(p, size); }
+#endif
         Sequence get_return_object() {
             return Sequence{co::coroutine_handle<promise_type>::from_promise(*this)};
         }
@@ -79,10 +100,15 @@ private:
 };
 
 namespace detail {
+// The waits are their own awaiters and carry as little as they can: the compiler keeps each
+// in the frame of every sequence that waits on it.
 struct WaitAwaiter {
     WaitRequest req;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = req; }
+    void await_suspend(Sequence::Handle h) const noexcept {
+        h.promise().wait = req;
+        h.promise().touches = nullptr;
+    }
     void await_resume() const noexcept {}
 };
 // A wait for a moment of the frame carries nothing: the frame keeps no copy of a request to
@@ -90,7 +116,22 @@ struct WaitAwaiter {
 template <WaitKind Kind>
 struct MomentAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = {Kind, 0}; }
+    void await_suspend(Sequence::Handle h) const noexcept {
+        h.promise().wait = {Kind, 0};
+        h.promise().touches = nullptr;
+    }
+    void await_resume() const noexcept {}
+};
+// The same naming what the sequence writes first when it resumes (an effect's target): a pass
+// asks for it ahead along with the frame. A hint only, never read through.
+template <WaitKind Kind>
+struct TouchingAwaiter {
+    const void* touches;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept {
+        h.promise().wait = {Kind, 0};
+        h.promise().touches = touches;
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -106,16 +147,16 @@ struct WaitRealSeconds {
     detail::WaitAwaiter operator co_await() const { return {{WaitKind::RealSeconds, seconds}}; }
 };
 // Resumes after the per-frame calls of the next frame.
-struct NextFrame {
-    detail::MomentAwaiter<WaitKind::NextFrame> operator co_await() const { return {}; }
+struct NextFrame : detail::MomentAwaiter<WaitKind::NextFrame> {
+    static detail::TouchingAwaiter<WaitKind::NextFrame> touching(const void* p) { return {p}; }
 };
 // Resumes at the end of this frame, after drawing.
-struct EndOfFrame {
-    detail::MomentAwaiter<WaitKind::EndOfFrame> operator co_await() const { return {}; }
+struct EndOfFrame : detail::MomentAwaiter<WaitKind::EndOfFrame> {
+    static detail::TouchingAwaiter<WaitKind::EndOfFrame> touching(const void* p) { return {p}; }
 };
 // Resumes right after the next physics step.
-struct NextFixedStep {
-    detail::MomentAwaiter<WaitKind::FixedStep> operator co_await() const { return {}; }
+struct NextFixedStep : detail::MomentAwaiter<WaitKind::FixedStep> {
+    static detail::TouchingAwaiter<WaitKind::FixedStep> touching(const void* p) { return {p}; }
 };
 
 }  // namespace swish
