@@ -177,7 +177,7 @@ struct Course {
     float startTime;
     float progress = 0;
     float elapsed = 0;
-    size_t segment = 0;  // of the curve, where the last step found its progress
+    uint32_t segment = 0;  // of the curve, where the last step found its progress
 };
 
 // One step of an effect: the progress, then the write. False when it ends here instead, past
@@ -193,7 +193,9 @@ bool advance(Step& step, Course& c, const Time& clock, float time, bool scaled, 
         if (rules.clamped) p = mathf::clamp01(p);
         c.progress = p;
         if (rules.endsPastEnd && p > 1) return false;
-        s = {p, curve.evaluate(p, c.segment), 0};
+        size_t segment = c.segment;
+        s = {p, curve.evaluate(p, segment), 0};
+        c.segment = static_cast<uint32_t>(segment);
     } else {
         s = {0, 0, c.elapsed};
         c.elapsed += frameTimeOf(clock, scaled);
@@ -233,8 +235,10 @@ Sequence Juice::runEffect(Step step, EffectRegistry::Op op, EffectArgs a) {
     if (setUp(step, entry)) {
         while (goesOn(step, mJuiceObjects, entry, op, course) &&
                advance(step, course, engine().time(), a.time, a.scaled, a.curve)) {
-            if constexpr (Rules::value->physicsStep) co_await NextFixedStep::touching(step.touches());
-            else co_await EndOfFrame::touching(step.touches());
+            if constexpr (Rules::value->physicsStep)
+                co_await NextFixedStep::touching({{step.touches(), mJuiceObjects.place(entry)}});
+            else
+                co_await EndOfFrame::touching({{step.touches(), mJuiceObjects.place(entry)}});
         }
         if (Rules::value->writesEndAtFinish && step.key()) step.writeEnd();
     }

@@ -31,10 +31,11 @@ void prefetchFrame(Sequence::Handle h) {
 constexpr size_t kTouchAhead = kPrefetchAhead / 2;
 void prefetchTouched(Sequence::Handle h) {
     if (!h) return;
-    if (const char* t = static_cast<const char*>(h.promise().touches)) {
-        __builtin_prefetch(t);
-        __builtin_prefetch(t + FramePool::kLine - 1);  // it may straddle two lines
-    }
+    for (const void* at : h.promise().touches.at)
+        if (const char* t = static_cast<const char*>(at)) {
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + FramePool::kLine - 1);  // it may straddle two lines
+        }
 }
 }  // namespace
 

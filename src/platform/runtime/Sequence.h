@@ -40,6 +40,12 @@ struct WaitRequest {
     float seconds = 0;  // what the waits take; added to the clock as a double
 };
 
+// Up to two places a sequence reads first when it resumes, for a pass to fetch ahead: hints,
+// never read through (they may have gone stale by then).
+struct Touches {
+    const void* at[2];
+};
+
 // What the scheduler keeps of a started sequence. It lives in the sequence's own frame, which
 // every resume touches anyway, so the scheduler's lists stay small.
 struct SequenceFiling {
@@ -61,9 +67,10 @@ public:
         // instead of every waiting one, so tearing a scene down stays linear.
         promise_type* prevOfOwner = nullptr;
         promise_type* nextOfOwner = nullptr;
-        // What the next resume is about to write (an effect's target), set at each wait: a pass
-        // fetches it ahead along with the frame. Null: nothing worth fetching.
-        const void* touches = nullptr;
+        // What the next resume is about to read and write first (an effect's target and its
+        // registry entry), set at each wait: a pass fetches it ahead along with the frame. Null:
+        // nothing worth fetching.
+        Touches touches{};
 #ifndef SWISH_SEQUENCE_HEAP_FRAMES
         static void* operator new(size_t size) { return sequenceFrames().allocate(size); }
         static void operator delete(void* p, size_t size) noexcept { sequenceFrames().deallocate(p, size); }
@@ -107,7 +114,7 @@ struct WaitAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept {
         h.promise().wait = req;
-        h.promise().touches = nullptr;
+        h.promise().touches = {};
     }
     void await_resume() const noexcept {}
 };
@@ -118,7 +125,7 @@ struct MomentAwaiter {
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept {
         h.promise().wait = {Kind, 0};
-        h.promise().touches = nullptr;
+        h.promise().touches = {};
     }
     void await_resume() const noexcept {}
 };
@@ -126,7 +133,7 @@ struct MomentAwaiter {
 // asks for it ahead along with the frame. A hint only, never read through.
 template <WaitKind Kind>
 struct TouchingAwaiter {
-    const void* touches;
+    Touches touches;
     bool await_ready() const noexcept { return false; }
     void await_suspend(Sequence::Handle h) const noexcept {
         h.promise().wait = {Kind, 0};
@@ -148,15 +155,15 @@ struct WaitRealSeconds {
 };
 // Resumes after the per-frame calls of the next frame.
 struct NextFrame : detail::MomentAwaiter<WaitKind::NextFrame> {
-    static detail::TouchingAwaiter<WaitKind::NextFrame> touching(const void* p) { return {p}; }
+    static detail::TouchingAwaiter<WaitKind::NextFrame> touching(Touches t) { return {t}; }
 };
 // Resumes at the end of this frame, after drawing.
 struct EndOfFrame : detail::MomentAwaiter<WaitKind::EndOfFrame> {
-    static detail::TouchingAwaiter<WaitKind::EndOfFrame> touching(const void* p) { return {p}; }
+    static detail::TouchingAwaiter<WaitKind::EndOfFrame> touching(Touches t) { return {t}; }
 };
 // Resumes right after the next physics step.
 struct NextFixedStep : detail::MomentAwaiter<WaitKind::FixedStep> {
-    static detail::TouchingAwaiter<WaitKind::FixedStep> touching(const void* p) { return {p}; }
+    static detail::TouchingAwaiter<WaitKind::FixedStep> touching(Touches t) { return {t}; }
 };
 
 }  // namespace swish
