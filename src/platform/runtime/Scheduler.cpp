@@ -29,8 +29,12 @@ void prefetchFrame(Sequence::Handle h) {
 // What a resume writes first (an effect's target) is asked for later, once its frame, which
 // names it, has had time to arrive.
 constexpr size_t kTouchAhead = kPrefetchAhead / 2;
-void prefetchTouched(Sequence::Handle h) {
+void prefetchTouched(Sequence::Handle h, const Component* owner) {
     if (!h) return;
+    // A sequence mostly works on its own component's fields, past the common part.
+    const char* own = reinterpret_cast<const char*>(owner) + sizeof(Component);
+    __builtin_prefetch(own);
+    __builtin_prefetch(own + FramePool::kLine - 1);
     for (const void* at : h.promise().touches.at)
         if (const char* t = static_cast<const char*>(at)) {
             __builtin_prefetch(t);
@@ -247,7 +251,7 @@ void Scheduler::resume(ListId id, Due due) {
         // The frames lie all over the heap and each resume starts by reading its own: asking
         // for a later one's first lines now keeps a big list from waiting on memory each time.
         if (i + kPrefetchAhead < n) prefetchFrame(v[i + kPrefetchAhead].h);
-        if (i + kTouchAhead < n) prefetchTouched(v[i + kTouchAhead].h);
+        if (i + kTouchAhead < n) prefetchTouched(v[i + kTouchAhead].h, v[i + kTouchAhead].ownerKey);
         const Entry e = v[i];
         v[i].h = {};  // in flight: running_ holds it while it runs
         if (!e.h) continue;
