@@ -3,14 +3,7 @@
 #include <cassert>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define SWISH_POOL_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SWISH_POOL_ASAN 1
-#endif
-#endif
-#ifdef SWISH_POOL_ASAN
+#ifdef SWISH_ADDRESS_SANITIZER
 #include <sanitizer/asan_interface.h>
 #define SWISH_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
 #define SWISH_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)

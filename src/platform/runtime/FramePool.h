@@ -12,6 +12,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SWISH_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SWISH_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace swish {
 
 class FramePool {

@@ -248,8 +248,9 @@ void Scheduler::resume(ListId id, Due due) {
     const size_t n = v.size();
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
-        // The frames lie all over the heap and each resume starts by reading its own: asking
-        // for a later one's first lines now keeps a big list from waiting on memory each time.
+        // Each resume starts by reading its frame, then what it works on: asking for a later
+        // one's frame now, and for what that names a little later, keeps a big list from
+        // waiting on memory each time.
         if (i + kPrefetchAhead < n) prefetchFrame(v[i + kPrefetchAhead].h);
         if (i + kTouchAhead < n) prefetchTouched(v[i + kTouchAhead].h, v[i + kTouchAhead].ownerKey);
         const Entry e = v[i];

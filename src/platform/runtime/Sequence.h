@@ -17,16 +17,6 @@
 #include "platform/runtime/Coroutine.h"
 #include "platform/runtime/FramePool.h"
 
-// AddressSanitizer sees a pooled frame as one block of a slab: frames come from the heap there,
-// so a leaked or reused one is still reported.
-#if defined(__SANITIZE_ADDRESS__)
-#define SWISH_SEQUENCE_HEAP_FRAMES 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SWISH_SEQUENCE_HEAP_FRAMES 1
-#endif
-#endif
-
 namespace swish {
 
 class Component;
@@ -71,7 +61,10 @@ public:
         // registry entry), set at each wait: a pass fetches it ahead along with the frame. Null:
         // nothing worth fetching.
         Touches touches{};
-#ifndef SWISH_SEQUENCE_HEAP_FRAMES
+        // Frames come from the pool, next to the ones made before them. AddressSanitizer would
+        // see a pooled frame as part of a slab: there they come from the heap, so a leaked or
+        // reused one is still reported.
+#ifndef SWISH_ADDRESS_SANITIZER
         static void* operator new(size_t size) { return sequenceFrames().allocate(size); }
         static void operator delete(void* p, size_t size) noexcept { sequenceFrames().deallocate(p, size); }
 #endif
@@ -107,8 +100,6 @@ private:
 };
 
 namespace detail {
-// The waits are their own awaiters and carry as little as they can: the compiler keeps each
-// in the frame of every sequence that waits on it.
 struct WaitAwaiter {
     WaitRequest req;
     bool await_ready() const noexcept { return false; }
@@ -119,7 +110,8 @@ struct WaitAwaiter {
     void await_resume() const noexcept {}
 };
 // A wait for a moment of the frame carries nothing: the frame keeps no copy of a request to
-// hand over at every suspension, which is most of them.
+// hand over at every suspension, which is most of them. The moments are their own awaiters,
+// since the compiler keeps the awaitable in the frame of every sequence that waits on it.
 template <WaitKind Kind>
 struct MomentAwaiter {
     bool await_ready() const noexcept { return false; }

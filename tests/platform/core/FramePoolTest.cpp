@@ -129,7 +129,7 @@ TEST(FramePool, SequenceFramesGoBackWhenTheSceneIsTornDown) {
         }
         te.step();
         EXPECT_EQ(te->scheduler().liveSequences(), 2000u);
-#ifndef SWISH_SEQUENCE_HEAP_FRAMES
+#ifndef SWISH_ADDRESS_SANITIZER
         EXPECT_GT(sequenceFrames().reservedBytes(), before) << "frames come from the pool";
 #endif
         te->resetScene();
