@@ -62,6 +62,12 @@ public:
     bool has(const EngineObject& obj, std::string_view id) const;
     bool remove(const EngineObject& obj, std::string_view id);
 
+    // Where the object's entry lies or would lie, for a walk to fetch ahead (never read
+    // through; null when there is no telling).
+    const void* place(const Key& obj) const {
+        return obj.table == table_ && obj.slot < bySlot_.size() ? &bySlot_[obj.slot] : nullptr;
+    }
+
     bool created() const { return created_; }
     size_t entryCount() const { return entries_; }
 

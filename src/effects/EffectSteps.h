@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <type_traits>
 
 #include "platform/audio/AudioSource.h"
 #include "platform/math/Mathf.h"
@@ -65,6 +66,17 @@ inline void setPosition(SceneObject& o, bool local, Vec3 p) { local ? o.setLocal
 // it, the transform effects included.
 // key() checks the target and keeps it at hand: the steps write through that pointer until
 // their next wait, without looking the handle up again.
+// Where a target's own fields start (a step writes those), for touches(): past the common
+// part of a component, at the start of anything else.
+template <class T>
+const void* ownFields(const T* t) {
+    const char* p = reinterpret_cast<const char*>(t);
+    if constexpr (std::is_base_of_v<Component, T>) return p + sizeof(Component);
+    return p;
+}
+
+// touches() names what the next step is about to write, while the target is at hand: the
+// scheduler fetches it ahead (a hint, never read through).
 struct RectStep : StepBase {
     Ref<RectTransform> ref;
     RectTransform* rect = nullptr;
@@ -72,6 +84,7 @@ struct RectStep : StepBase {
         rect = ref.get();
         return rect ? &rect->object() : nullptr;
     }
+    const void* touches() const { return ownFields(rect); }
     SceneObject& obj() const { return rect->object(); }
 };
 struct NodeStep : StepBase {
@@ -79,12 +92,14 @@ struct NodeStep : StepBase {
     SceneObject* node = nullptr;
     EngineObject* key() { return node = ref.get(); }
     SceneObject& obj() const { return *node; }
+    const void* touches() const { return node->poseData(); }
 };
 template <class T>
 struct ComponentStep : StepBase {
     Ref<T> ref;
     T* target = nullptr;
     EngineObject* key() { return target = ref.get(); }
+    const void* touches() const { return ownFields(target); }
 };
 
 // --- transform and layout ---------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "effects/Juice.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "effects/EffectSteps.h"
@@ -143,7 +144,7 @@ Sequence Juice::CoNextFrame(Callback aCallback, Ref<EngineObject> aCaller) {
 // --- the common effect procedure -------------------------------------------------------
 
 Juice::EffectArgs Juice::args(float time, Curve curve, Callback callback, bool scaled) {
-    return {time, curve ? std::move(*curve) : Curves::Linear(), std::move(callback), scaled};
+    return {curve ? std::move(*curve) : Curves::Linear(), std::move(callback), time, scaled};
 }
 
 template <class Step>
@@ -170,43 +171,79 @@ void Juice::play(Step step, EffectArgs a) {
     }
 }
 
-template <class Step>
-Sequence Juice::runEffect(Step step, EffectRegistry::Op op, EffectArgs a) {
-    constexpr EffectRules rules = Step::rules;
-    const EffectRegistry::Op testOp = rules.continuesOnAnyId ? EffectRegistry::kWholeEntry : op;
-    const Time& clock = engine().time();
-    const float startTime = clockOf(clock, a.scaled);
+namespace {
+// How far one effect has come, kept across its steps.
+struct Course {
+    float startTime;
     float progress = 0;
     float elapsed = 0;
-    size_t segment = 0;  // of the curve, where the last step found its progress
-    // A deferred start may find its target gone already.
-    const EngineObject* start = step.key();
-    if (start && step.setUp()) {
-        // The handle names one object for good: its entry's key holds as long as it does.
-        const EffectRegistry::Key entry = EffectRegistry::keyOf(*start);
-        for (;;) {
-            // The continue test; the target stays valid until the next wait.
-            if (!step.key()) break;
-            if (!step.endless() && !(mJuiceObjects.has(entry, testOp) && progress < 1 && step.goOn())) break;
-            StepState s{};
-            if constexpr (rules.progress == Progress::Clock) {
-                float p = a.time > 0 ? (clockOf(clock, a.scaled) - startTime) / a.time : 1.0f;
-                if (rules.clamped) p = mathf::clamp01(p);
-                progress = p;
-                if (rules.endsPastEnd && p > 1) break;
-                s = {p, a.curve.evaluate(p, segment), 0};
-            } else {
-                s = {0, 0, elapsed};
-                elapsed += frameTimeOf(clock, a.scaled);
-                progress = a.time > 0 ? elapsed / a.time : 1.0f;
-            }
-            step.apply(s);
-            if constexpr (rules.physicsStep) co_await NextFixedStep{};
-            else co_await EndOfFrame{};
-        }
-        if (rules.writesEndAtFinish && step.key()) step.writeEnd();
+    uint32_t segment = 0;  // of the curve, where the last step found its progress
+};
+
+// One step of an effect: the progress, then the write. False when it ends here instead, past
+// its end, without writing. Apart from the coroutine, so that what a step needs only while it
+// runs stays on the stack: the compiler keeps the coroutine's locals in its frame, which every
+// step reads whole.
+template <class Step>
+bool advance(Step& step, Course& c, const Time& clock, float time, bool scaled, const AnimationCurve& curve) {
+    constexpr EffectRules rules = Step::rules;
+    StepState s{};
+    if constexpr (rules.progress == Progress::Clock) {
+        float p = time > 0 ? (clockOf(clock, scaled) - c.startTime) / time : 1.0f;
+        if (rules.clamped) p = mathf::clamp01(p);
+        c.progress = p;
+        if (rules.endsPastEnd && p > 1) return false;
+        size_t segment = c.segment;
+        s = {p, curve.evaluate(p, segment), 0};
+        c.segment = static_cast<uint32_t>(segment);
+    } else {
+        s = {0, 0, c.elapsed};
+        c.elapsed += frameTimeOf(clock, scaled);
+        c.progress = time > 0 ? c.elapsed / time : 1.0f;
     }
-    deregister(step.key(), rules.finishesOnWholeEntry ? EffectRegistry::kWholeEntry : op, std::move(a.callback));
+    step.apply(s);
+    return true;
+}
+
+// The continue test; the target stays valid until the next wait.
+template <class Step>
+bool goesOn(Step& step, const EffectRegistry& registry, const EffectRegistry::Key& entry, EffectRegistry::Op op,
+            const Course& c) {
+    if (!step.key()) return false;
+    if (step.endless()) return true;
+    const EffectRegistry::Op testOp = Step::rules.continuesOnAnyId ? EffectRegistry::kWholeEntry : op;
+    return registry.has(entry, testOp) && c.progress < 1 && step.goOn();
+}
+
+// Set-up: false when the target is gone (a deferred start may find it so) or the step declines.
+template <class Step>
+bool setUp(Step& step, EffectRegistry::Key& entry) {
+    const EngineObject* start = step.key();
+    if (!start || !step.setUp()) return false;
+    // The handle names one object for good: its entry's key holds as long as it does.
+    entry = EffectRegistry::keyOf(*start);
+    return true;
+}
+}  // namespace
+
+template <class Step>
+Sequence Juice::runEffect(Step step, EffectRegistry::Op op, EffectArgs a) {
+    // The rules stay compile-time: a local copy would take room in every frame.
+    using Rules = std::integral_constant<const EffectRules*, &Step::rules>;
+    Course course{clockOf(engine().time(), a.scaled)};
+    EffectRegistry::Key entry{};
+    if (setUp(step, entry)) {
+        while (goesOn(step, mJuiceObjects, entry, op, course) &&
+               advance(step, course, engine().time(), a.time, a.scaled, a.curve)) {
+            if constexpr (Rules::value->physicsStep)
+                co_await NextFixedStep::touching({{step.touches(), mJuiceObjects.place(entry)}});
+            else
+                co_await EndOfFrame::touching({{step.touches(), mJuiceObjects.place(entry)}});
+        }
+        if (Rules::value->writesEndAtFinish && step.key()) step.writeEnd();
+    }
+    deregister(step.key(), Rules::value->finishesOnWholeEntry ? EffectRegistry::kWholeEntry : op,
+               std::move(a.callback));
 }
 
 // --- transform and layout --------------------------------------------------------------

@@ -158,10 +158,10 @@ public:
     const EffectRegistry& registry() const { return mJuiceObjects; }
 
 private:
-    struct EffectArgs {
-        float time;
+    struct EffectArgs {  // in a running effect's frame: no padding between the small ones
         AnimationCurve curve;
         Callback callback;
+        float time;
         bool scaled = true;
     };
     static EffectArgs args(float time, Curve curve, Callback callback, bool scaled = true);

@@ -66,11 +66,13 @@ void Engine::forEachActive(const std::vector<Component*>& list, Fn fn) {
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
         // Components lie all over the heap: fetching a later one's lines while this one runs
-        // keeps a big scene from waiting on memory for each.
+        // keeps a big scene from waiting on memory for each. Its first two lines' worth, which
+        // straddle three unless it starts on a line: a hook's own fields follow the common part.
         if (i + 16 < n)
             if (const char* ahead = reinterpret_cast<const char*>(list[i + 16])) {
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 127);
             }
         Component* c = list[i];
         if (c && c->started_ && c->enabledState_ && !c->destroyed_) fn(*c);

@@ -17,11 +17,29 @@ constexpr double kDueSlack = 1e-6;
 
 // How far ahead of a pass its frames are fetched: enough resumes to cover a miss to memory.
 constexpr size_t kPrefetchAhead = 16;
+// A resume reads its frame from end to end (an effect's runs to five lines, its locals past the
+// promise), so all of it is asked for. Past the end of a smaller frame lie the pool's next
+// frames, which the same pass mostly reads next.
+constexpr size_t kPrefetchLines = 5;
 void prefetchFrame(Sequence::Handle h) {
     if (!h) return;
     const char* frame = static_cast<const char*>(h.address());
-    __builtin_prefetch(frame);
-    __builtin_prefetch(frame + 64);  // the promise runs past the first line
+    for (size_t i = 0; i < kPrefetchLines; ++i) __builtin_prefetch(frame + i * FramePool::kLine);
+}
+// What a resume writes first (an effect's target) is asked for later, once its frame, which
+// names it, has had time to arrive.
+constexpr size_t kTouchAhead = kPrefetchAhead / 2;
+void prefetchTouched(Sequence::Handle h, const Component* owner) {
+    if (!h) return;
+    // A sequence mostly works on its own component's fields, past the common part.
+    const char* own = reinterpret_cast<const char*>(owner) + sizeof(Component);
+    __builtin_prefetch(own);
+    __builtin_prefetch(own + FramePool::kLine - 1);
+    for (const void* at : h.promise().touches.at)
+        if (const char* t = static_cast<const char*>(at)) {
+            __builtin_prefetch(t);
+            __builtin_prefetch(t + FramePool::kLine - 1);  // it may straddle two lines
+        }
 }
 }  // namespace
 
@@ -230,9 +248,11 @@ void Scheduler::resume(ListId id, Due due) {
     const size_t n = v.size();
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
-        // The frames lie all over the heap and each resume starts by reading its own: asking
-        // for a later one's first lines now keeps a big list from waiting on memory each time.
+        // Each resume starts by reading its frame, then what it works on: asking for a later
+        // one's frame now, and for what that names a little later, keeps a big list from
+        // waiting on memory each time.
         if (i + kPrefetchAhead < n) prefetchFrame(v[i + kPrefetchAhead].h);
+        if (i + kTouchAhead < n) prefetchTouched(v[i + kTouchAhead].h, v[i + kTouchAhead].ownerKey);
         const Entry e = v[i];
         v[i].h = {};  // in flight: running_ holds it while it runs
         if (!e.h) continue;

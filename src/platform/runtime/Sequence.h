@@ -8,22 +8,32 @@
 //       co_await WaitSeconds{3.0f};
 //       panel->setActive(false);
 //   }
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <utility>
 
 #include "platform/core/Ref.h"
 #include "platform/runtime/Coroutine.h"
+#include "platform/runtime/FramePool.h"
 
 namespace swish {
 
 class Component;
 
-enum class WaitKind { None, ScaledSeconds, RealSeconds, NextFrame, EndOfFrame, FixedStep };
+// Small types: every waiting sequence carries these in its frame, and a big scene walks
+// thousands of frames each pass.
+enum class WaitKind : uint8_t { None, ScaledSeconds, RealSeconds, NextFrame, EndOfFrame, FixedStep };
 
 struct WaitRequest {
     WaitKind kind = WaitKind::None;
-    double seconds = 0;
+    float seconds = 0;  // what the waits take; added to the clock as a double
+};
+
+// Up to two places a sequence reads first when it resumes, for a pass to fetch ahead: hints,
+// never read through (they may have gone stale by then).
+struct Touches {
+    const void* at[2];
 };
 
 // What the scheduler keeps of a started sequence. It lives in the sequence's own frame, which
@@ -47,6 +57,17 @@ public:
         // instead of every waiting one, so tearing a scene down stays linear.
         promise_type* prevOfOwner = nullptr;
         promise_type* nextOfOwner = nullptr;
+        // What the next resume is about to read and write first (an effect's target and its
+        // registry entry), set at each wait: a pass fetches it ahead along with the frame. Null:
+        // nothing worth fetching.
+        Touches touches{};
+        // Frames come from the pool, next to the ones made before them. AddressSanitizer would
+        // see a pooled frame as part of a slab: there they come from the heap, so a leaked or
+        // reused one is still reported.
+#ifndef SWISH_ADDRESS_SANITIZER
+        static void* operator new(size_t size) { return sequenceFrames().allocate(size); }
+        static void operator delete(void* p, size_t size) noexcept { sequenceFrames().deallocate(p, size); }
+#endif
         Sequence get_return_object() {
             return Sequence{co::coroutine_handle<promise_type>::from_promise(*this)};
         }
@@ -82,15 +103,34 @@ namespace detail {
 struct WaitAwaiter {
     WaitRequest req;
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = req; }
+    void await_suspend(Sequence::Handle h) const noexcept {
+        h.promise().wait = req;
+        h.promise().touches = {};
+    }
     void await_resume() const noexcept {}
 };
 // A wait for a moment of the frame carries nothing: the frame keeps no copy of a request to
-// hand over at every suspension, which is most of them.
+// hand over at every suspension, which is most of them. The moments are their own awaiters,
+// since the compiler keeps the awaitable in the frame of every sequence that waits on it.
 template <WaitKind Kind>
 struct MomentAwaiter {
     bool await_ready() const noexcept { return false; }
-    void await_suspend(Sequence::Handle h) const noexcept { h.promise().wait = {Kind, 0}; }
+    void await_suspend(Sequence::Handle h) const noexcept {
+        h.promise().wait = {Kind, 0};
+        h.promise().touches = {};
+    }
+    void await_resume() const noexcept {}
+};
+// The same naming what the sequence writes first when it resumes (an effect's target): a pass
+// asks for it ahead along with the frame. A hint only, never read through.
+template <WaitKind Kind>
+struct TouchingAwaiter {
+    Touches touches;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Sequence::Handle h) const noexcept {
+        h.promise().wait = {Kind, 0};
+        h.promise().touches = touches;
+    }
     void await_resume() const noexcept {}
 };
 }  // namespace detail
@@ -106,16 +146,16 @@ struct WaitRealSeconds {
     detail::WaitAwaiter operator co_await() const { return {{WaitKind::RealSeconds, seconds}}; }
 };
 // Resumes after the per-frame calls of the next frame.
-struct NextFrame {
-    detail::MomentAwaiter<WaitKind::NextFrame> operator co_await() const { return {}; }
+struct NextFrame : detail::MomentAwaiter<WaitKind::NextFrame> {
+    static detail::TouchingAwaiter<WaitKind::NextFrame> touching(Touches t) { return {t}; }
 };
 // Resumes at the end of this frame, after drawing.
-struct EndOfFrame {
-    detail::MomentAwaiter<WaitKind::EndOfFrame> operator co_await() const { return {}; }
+struct EndOfFrame : detail::MomentAwaiter<WaitKind::EndOfFrame> {
+    static detail::TouchingAwaiter<WaitKind::EndOfFrame> touching(Touches t) { return {t}; }
 };
 // Resumes right after the next physics step.
-struct NextFixedStep {
-    detail::MomentAwaiter<WaitKind::FixedStep> operator co_await() const { return {}; }
+struct NextFixedStep : detail::MomentAwaiter<WaitKind::FixedStep> {
+    static detail::TouchingAwaiter<WaitKind::FixedStep> touching(Touches t) { return {t}; }
 };
 
 }  // namespace swish

@@ -97,6 +97,10 @@ public:
     Vec3 inverseTransformPoint(Vec3 world) const;
     Vec3 transformDirection(Vec3 local) const { return rotation() * local; }
 
+    // Where what a move of a root reads and writes lies (a cache line's worth), for a walk over
+    // many objects to fetch ahead. Never read through.
+    const void* poseData() const { return &engine_; }
+
     // Bumped whenever this transform or any ancestor's changes; lets backends skip unchanged poses.
     uint64_t poseVersion() const;
 
@@ -147,16 +151,18 @@ private:
     // Brings the cached world pose of a child object up to its pose version.
     void refreshWorld() const;
 
+    // What a move of a root reads and writes, in the cache line after the base's: an effect that
+    // moves thousands of objects a frame then reads one line of each.
     Engine* engine_;
-    std::string tag_ = "Untagged";
     SceneObject* parent_ = nullptr;
-    std::vector<SceneObject*> children_;  // owned by the Scene
-    std::vector<std::unique_ptr<Component>> components_;
+    uint64_t localVersion_ = 1;
     Vec3 localPos_{};
+    Vec3 localScale_{1, 1, 1};
     mutable Quat localRot_{};  // read through ownRotation()
     mutable const PendingRotation* pendingRot_ = nullptr;
-    Vec3 localScale_{1, 1, 1};
-    uint64_t localVersion_ = 1;
+    std::string tag_ = "Untagged";
+    std::vector<SceneObject*> children_;  // owned by the Scene
+    std::vector<std::unique_ptr<Component>> components_;
     // World pose of a child object as of pose version worldVersion_: components read the same
     // poses many times a frame, and each read would otherwise walk up to the root (roots read
     // their local pose).
