@@ -5,27 +5,19 @@ import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { dist, landscape, launch, locate, portrait, serve, touch, traceOf, waitForEvent } from './harness.js';
+import { dist, landscape, locate, portrait, serve, servedBrowser, touch, traceOf, waitForEvent } from './harness.js';
 import { decodePng } from './png.js';
 
-let server, url, browser, close;
-before(async () => {
-  ({ server, url } = await serve());
-  ({ browser, close } = await launch());
-});
-after(async () => {
-  await close();
-  server.close();
-});
+const web = servedBrowser();
 
 const phoneAgent = 'Mozilla/5.0 (Linux; Android 14; Pixel 8) Mobile';
 const sceneLoaded = () => window.Module && Module.swishTrace && Module.swishTrace.some((l) => l.includes('"ev":"scene"'));
 
 // A page of a browser context of its own (its own cache, storage and service workers).
 async function freshPage(viewport = portrait, setup) {
-  const context = await browser.createBrowserContext();
+  const context = await web.browser.createBrowserContext();
   const page = await context.newPage();
   page.on('pageerror', (e) => console.error('page error:', e.message));
   await page.emulate({ viewport, userAgent: phoneAgent });
@@ -45,7 +37,7 @@ async function failure(page) {
 
 test('the manifest parses, its icons load at the sizes it claims, the page has a favicon and an Apple touch icon', async () => {
   const { page, context } = await freshPage();
-  await page.goto(url);
+  await page.goto(web.url);
   const m = await page.evaluate(async () => {
     const link = document.querySelector('link[rel=manifest]');
     const manifestUrl = new URL(link.getAttribute('href'), location.href);
@@ -84,7 +76,7 @@ test('the manifest parses, its icons load at the sizes it claims, the page has a
 
 test('the service worker keeps the build: a reload with the network off reaches the menu', async () => {
   const { page, context } = await freshPage();
-  await page.goto(`${url}?trace=1`);
+  await page.goto(`${web.url}?trace=1`);
   await page.waitForFunction(sceneLoaded, { timeout: 60000 });
   await page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 30000 });
   await page.setOfflineMode(true);
@@ -106,7 +98,7 @@ test('on a slow link the loading screen shows at once and its bar follows the do
   // 1.6 Mbit/s down, 150 ms round trips.
   await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 96000 });
   const start = Date.now();
-  await page.goto(`${url}?trace=1`, { waitUntil: 'domcontentloaded' });
+  await page.goto(`${web.url}?trace=1`, { waitUntil: 'domcontentloaded' });
   const seen = [];
   let shot = null;
   while (!(await page.evaluate(sceneLoaded))) {
@@ -140,7 +132,7 @@ test('without WebGL 2 the page says the device cannot draw the game and what to 
     const get = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (type, ...rest) { return type === 'webgl2' ? null : get.call(this, type, ...rest); };
   });
-  await page.goto(url);
+  await page.goto(web.url);
   const f = await failure(page);
   assert.match(f.title, /cannot draw Swish/);
   assert.match(f.text, /WebGL 2/);
@@ -154,7 +146,7 @@ test('a failed download says so with a Retry that loads the game', async () => {
   await page.setRequestInterception(true);
   let block = true;
   page.on('request', (req) => (block && req.url().endsWith('.wasm') ? req.abort('connectionfailed') : req.continue()));
-  await page.goto(`${url}?trace=1`);
+  await page.goto(`${web.url}?trace=1`);
   const f = await failure(page);
   assert.match(f.title, /could not be downloaded/);
   assert.equal(f.action, 'Retry');
@@ -174,7 +166,7 @@ test('a start the game refuses shows its own message in the page', async () => {
   ];
   await Promise.all(cases.map(async ([query, said]) => {
     const { page, context } = await freshPage();
-    await page.goto(`${url}?${query}`);
+    await page.goto(`${web.url}?${query}`);
     const f = await failure(page);
     assert.match(f.title, /cannot start/, query);
     assert.match(f.text, said, query);
@@ -185,7 +177,7 @@ test('a start the game refuses shows its own message in the page', async () => {
 test('an error in the running game says so with a Reload', async () => {
   const { page, context } = await freshPage();
   page.removeAllListeners('pageerror');
-  await page.goto(`${url}?trace=1`);
+  await page.goto(`${web.url}?trace=1`);
   await page.waitForFunction(sceneLoaded, { timeout: 60000 });
   await page.evaluate(() => {  // an uncaught error of the page's own scripts
     const s = document.createElement('script');
@@ -201,7 +193,7 @@ test('an error in the running game says so with a Reload', async () => {
 
 test('with a notch the score label moves inside the safe area, in both orientations', async () => {
   const { page, context } = await freshPage();
-  await page.goto(`${url}?scene=game&trace=1`);
+  await page.goto(`${web.url}?scene=game&trace=1`);
   await page.waitForFunction(sceneLoaded, { timeout: 60000 });
   const cdp = await page.createCDPSession();
   const settle = () => page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(ok)))));
@@ -231,7 +223,7 @@ test('with a notch the score label moves inside the safe area, in both orientati
 
 test('a hidden page leaves every audio context not running, and brings them back when shown', async () => {
   const { page, context } = await freshPage();
-  await page.goto(`${url}?trace=1`);
+  await page.goto(`${web.url}?trace=1`);
   await page.waitForFunction(sceneLoaded, { timeout: 60000 });
   await page.waitForFunction(() => Module.swishAudioContexts.length > 0 && Module.swishAudioContexts.every((c) => c.state === 'running'), { timeout: 10000 });
   const setHidden = (hidden) => page.evaluate((h) => {
@@ -255,7 +247,7 @@ const spied = (page) => page.evaluate(() => JSON.parse(JSON.stringify(window.swi
 
 test('the press on Play asks for full screen', async () => {
   const { page, context } = await freshPage(portrait, spies);
-  await page.goto(`${url}?trace=1`);
+  await page.goto(`${web.url}?trace=1`);
   await page.waitForFunction(sceneLoaded, { timeout: 60000 });
   assert.equal((await spied(page)).fullscreen, 0);
   await touch(page, [await locate(page, 'PlayButton')]);
@@ -266,7 +258,7 @@ test('the press on Play asks for full screen', async () => {
 
 test('a goal vibrates, and not once the switch is off', async () => {
   const { page, context } = await freshPage(portrait, spies);
-  await page.goto(`${url}?scene=game&trace=1&autoplay=1&seed=3`);
+  await page.goto(`${web.url}?scene=game&trace=1&autoplay=1&seed=3`);
   await page.waitForFunction(sceneLoaded, { timeout: 60000 });
   const goals = async () => (await traceOf(page)).filter((e) => e.ev === 'text' && e.obj === 'ScoreText' && e.text !== '0').length;
   await page.waitForFunction(() => window.swishSpy.vibrations.length > 0, { timeout: 60000 });
@@ -293,7 +285,7 @@ test('a new build is fetched in the background and takes over on the next start,
   const site = mkdtempSync(join(tmpdir(), 'swish-site-'));
   cpSync(dist, site, { recursive: true });
   const own = await serve(site);
-  const context = await browser.createBrowserContext();
+  const context = await web.browser.createBrowserContext();
   try {
     const open = async (path = '?trace=1') => {
       const page = await context.newPage();

@@ -5,6 +5,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { after, before } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 const root = resolve(import.meta.dirname, '../..');
@@ -57,6 +58,21 @@ export async function launch() {
     assertNoGlErrors();
   };
   return { browser, close };
+}
+
+// The served site and one browser for a whole test file, from its first test to its last:
+// `web.url`, `web.browser`.
+export function servedBrowser() {
+  const web = {};
+  before(async () => {
+    Object.assign(web, await serve());
+    Object.assign(web, await launch());
+  });
+  after(async () => {
+    await web.close?.();
+    web.server?.close();
+  });
+  return web;
 }
 
 const glErrors = [];

@@ -1,19 +1,11 @@
 // The web build on a phone: headless Chromium under phone emulation, with real touch events.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { landscape, launch, locate, openGame, portrait, serve, touch, traceOf, waitForEvent } from './harness.js';
+import { landscape, locate, openGame, portrait, servedBrowser, touch, traceOf, waitForEvent } from './harness.js';
 import { decodePng } from './png.js';
 
-let server, url, browser, close;
-before(async () => {
-  ({ server, url } = await serve());
-  ({ browser, close } = await launch());
-});
-after(async () => {
-  await close();
-  server.close();
-});
+const web = servedBrowser();
 
 const luminance = ([r, g, b]) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
 async function shot(page) {
@@ -56,7 +48,7 @@ async function restingBall(page) {
 
 for (const [name, viewport] of [['portrait', portrait], ['landscape', landscape]]) {
   test(`${name}: the menu loads, Play fades into the game, a swipe on the resting ball throws a ball, a pause opens the options`, async () => {
-    const page = await openGame(browser, url, viewport);
+    const page = await openGame(web.browser, web.url, viewport);
     const canvas = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     assert.deepEqual(canvas, [Math.round(viewport.width * viewport.deviceScaleFactor), Math.round(viewport.height * viewport.deviceScaleFactor)],
       'the canvas fills the page at the device pixel ratio');

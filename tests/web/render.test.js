@@ -2,20 +2,12 @@
 // context on either canvas comes back with the game drawn again, and each canvas's context makes
 // only what its layer draws with.
 import assert from 'node:assert/strict';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, locate, openGame, portrait, serve, touch, waitForEvent } from './harness.js';
+import { locate, openGame, portrait, servedBrowser, touch, waitForEvent } from './harness.js';
 import { decodePng } from './png.js';
 
-let server, url, browser, close;
-before(async () => {
-  ({ server, url } = await serve());
-  ({ browser, close } = await launch());
-});
-after(async () => {
-  await close();
-  server.close();
-});
+const web = servedBrowser();
 
 const shot = async (page) => decodePng(await page.screenshot({ type: 'png' }));
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -41,7 +33,7 @@ async function restingBall(page, scale) {
 
 test('at pixel ratio 2.6 with the scene at half its pixels a side, the score digit keeps a one-pixel edge', async () => {
   const viewport = { ...portrait, deviceScaleFactor: 2.625 };
-  const page = await openGame(browser, url, viewport, 'trace=1&scene=game&renderScale=0.5');
+  const page = await openGame(web.browser, web.url, viewport, 'trace=1&scene=game&renderScale=0.5');
   await restingBall(page, viewport.deviceScaleFactor);
   const score = await locate(page, 'ScoreText');
   assert.ok(score, 'the score label is on screen');
@@ -70,7 +62,7 @@ test('at pixel ratio 2.6 with the scene at half its pixels a side, the score dig
 
 for (const canvas of ['canvas', 'scene']) {
   test(`a lost WebGL context on #${canvas} pauses the game; restored, the game draws again where it was`, async () => {
-    const page = await openGame(browser, url, portrait, 'trace=1&scene=game&renderScale=1');
+    const page = await openGame(web.browser, web.url, portrait, 'trace=1&scene=game&renderScale=1');
     const ball = await restingBall(page, 1);
     const lost = await page.evaluate((id) => new Promise((ok) => {
       const c = document.getElementById(id);
@@ -123,7 +115,7 @@ function countWhatContextsMake() {
 
 test('each canvas makes only what its layer draws with, at start-up and again after its context is lost', async () => {
   const R8 = 0x8229, SRGB8_ALPHA8 = 0x8c43, DEPTH_COMPONENT24 = 0x81a6;
-  const page = await openGame(browser, url, portrait, 'trace=1', countWhatContextsMake);
+  const page = await openGame(web.browser, web.url, portrait, 'trace=1', countWhatContextsMake);
   const made = () => page.evaluate(() => JSON.parse(JSON.stringify(window.swishMade)));
   const atStart = await made();
   const hud = atStart.canvas, scene = atStart.scene;

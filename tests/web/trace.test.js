@@ -3,21 +3,13 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { after, before, test } from 'node:test';
+import { test } from 'node:test';
 
-import { launch, linked, portrait, serve, traceOf } from './harness.js';
+import { linked, portrait, servedBrowser, traceOf } from './harness.js';
 
 const run = { autoplay: '1', seed: '3', seconds: '60' };
 
-let server, url, browser, close;
-before(async () => {
-  ({ server, url } = await serve());
-  ({ browser, close } = await launch());
-});
-after(async () => {
-  await close();
-  server.close();
-});
+const web = servedBrowser();
 
 function nodeTrace() {
   // Node 20's fetch cannot read a local .wasm file; the module then reads it from disk.
@@ -32,10 +24,10 @@ test('an autoplayed minute traces the same under Node and in the browser; its be
   assert.ok(expected.some((l) => l.includes('"ev":"spawn"')), 'the built-in player shot');
   assert.ok(expected.at(-1).includes('"ev":"end"'));
 
-  const context = await browser.createBrowserContext();  // storage of its own: a first visit
+  const context = await web.browser.createBrowserContext();  // storage of its own: a first visit
   const page = await context.newPage();
   await page.emulate({ viewport: portrait, userAgent: 'Mozilla/5.0 (Linux; Android 14) Mobile' });
-  await page.goto(`${url}?headless=1&trace=1&autoplay=${run.autoplay}&seed=${run.seed}&seconds=${run.seconds}`);
+  await page.goto(`${web.url}?headless=1&trace=1&autoplay=${run.autoplay}&seed=${run.seed}&seconds=${run.seconds}`);
   await page.waitForFunction(() => window.Module && Module.swishExitCode !== undefined, { timeout: 120000 });
   assert.equal(await page.evaluate(() => Module.swishExitCode), 0);
   const actual = await page.evaluate(() => Module.swishTrace.slice());
@@ -48,7 +40,7 @@ test('an autoplayed minute traces the same under Node and in the browser; its be
   await page.waitForFunction(() => Module.swishStorageSaves > 0, { timeout: 10000 });
   // An entry of the settings folder that cannot be read, sorted before the settings file, put
   // there from a page of the site that does not run the game (which would write it away).
-  await page.goto(`${url}manifest.webmanifest`);
+  await page.goto(`${web.url}manifest.webmanifest`);
   await page.evaluate(() => new Promise((ok, fail) => {
     const open = indexedDB.open('/settings');
     open.onerror = () => fail(open.error);
@@ -59,7 +51,7 @@ test('an autoplayed minute traces the same under Node and in the browser; its be
       tx.onerror = () => fail(tx.error);
     };
   }));
-  await page.goto(`${url}?trace=1`);
+  await page.goto(`${web.url}?trace=1`);
   // The menu's best-score label counts up to the stored best.
   await page.waitForFunction((b) => window.Module && Module.swishTrace && Module.swishTrace.some(
     (l) => l.includes('"obj":"BestValue"') && l.includes(`"text":"${b}"`)), { timeout: 60000 }, best);
