@@ -17,6 +17,7 @@
 #include "platform/gl/GlFunctions.h"
 #include "platform/gl/Renderer.h"
 #include "platform/frontend/Window.h"
+#include "platform/desktop/DriverPreload.h"
 #include "platform/desktop/WarmHeap.h"
 #include "platform/desktop/WindowInput.h"
 
@@ -199,8 +200,9 @@ void keepGlDriverLoaded() {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
-    // Textures and fonts are made while the display connection and the GL context come up,
-    // which on a software renderer is the longest wait of the start.
+    // The GL driver is loaded, and textures and fonts are made, while the display connection
+    // and the GL context come up, which on a software renderer is the longest wait of the start.
+    const std::future<bool> driver = preloadGlDriver();
     std::future<Renderer::Prepared> prepared = std::async(std::launch::async, &Renderer::prepare);
     // And the memory the renderer's first frame will take on this thread is faulted in.
     WarmHeap warm(WarmHeap::forFirstFrame(cfg.width, cfg.height));
