@@ -15,7 +15,7 @@ constexpr const char* kDriver = "swrast_dri.so";
 
 bool exists(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
 
-// Where the loaded Mesa GLX library lives; empty when it is not loaded.
+// Where a loaded library lives; empty when it is not loaded.
 std::string folderOf(void* library) {
     link_map* map = nullptr;
     if (!library || ::dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 || !map || !map->l_name) return {};
@@ -38,8 +38,11 @@ std::string mesaDriverPath() {
         }
         return {};  // Mesa looks nowhere else either
     }
-    // Loading the GLX library is the first half of what GLVND does with it anyway.
-    const std::string folder = folderOf(::dlopen(kMesaGlx, RTLD_LAZY | RTLD_LOCAL));
+    // Opened only to be found, and let go at once: kept loaded past the display's GLVND, its
+    // state of that display would meet the next window's (it found no framebuffer configs).
+    void* glx = ::dlopen(kMesaGlx, RTLD_LAZY | RTLD_LOCAL);
+    const std::string folder = folderOf(glx);
+    if (glx) ::dlclose(glx);
     const std::string path = folder + "/dri/" + kDriver;
     return !folder.empty() && exists(path) ? path : std::string();
 }

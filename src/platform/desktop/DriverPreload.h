@@ -16,7 +16,7 @@ namespace swish {
 // library. Empty when there is none.
 std::string mesaDriverPath();
 
-// Loads Mesa's GLX library and the driver. True when the driver is loaded.
+// Loads the driver, for good. True when it is loaded.
 std::future<bool> preloadGlDriver();
 
 }  // namespace swish
