@@ -17,7 +17,8 @@ namespace {
 constexpr size_t kBlock = size_t(16) << 20;  // under kLargestFromHeap: from the heap, side by side
 constexpr size_t kHuge = size_t(2) << 20;    // x86-64's transparent huge page
 // Besides the frame: the shadow map, two glyph atlases, the programs and the driver's state
-// for them, measured as page faults on the drawing thread (about 32 MB at any window size).
+// for them, measured as page faults on the drawing thread at 1280x720 (about 29 MB); none of
+// them grows with the window.
 constexpr size_t kBesidesFrame = size_t(32) << 20;
 
 // Huge pages where the system gives them on request: one fault and one clear per 2 MB instead
