@@ -9,8 +9,10 @@
 //   blit      4x multisampled, resolved with glBlitFramebuffer (what the web build does);
 //   shader    4x multisampled, averaged by a shader reading the samples (the desktop game);
 //   game      the same, the window opened as the game opens its own: no compose table for the
-//             X input method (the game reads no typed text). The other three open it with
-//             GLFW's defaults, as they always have, so that figures from before stay comparable.
+//             X input method (the game reads no typed text), the GL driver loaded on a worker
+//             and the frame's memory faulted in on another while the display comes up. The other
+//             three open it with GLFW's defaults, as they always have, so that figures from
+//             before stay comparable.
 // Frame (BM_FloorFrame): present-to-present times of the same drawing at 1280x720.
 //
 // Run under Xvfb on Mesa's software renderer as bench_frame is:
@@ -23,6 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +35,8 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include "platform/desktop/DriverPreload.h"
+#include "platform/desktop/WarmHeap.h"
 #include "platform/gl/GlFunctions.h"
 
 namespace {
@@ -73,6 +79,9 @@ public:
     bool open(Mode mode, std::string& error) {
         mode_ = mode == kGame ? kShader : mode;
         if (mode == kGame && !std::getenv("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
+        std::future<bool> driver = mode == kGame ? swish::preloadGlDriver() : std::future<bool>();
+        std::optional<swish::WarmHeap> warm;
+        if (mode == kGame) warm.emplace(swish::WarmHeap::forFirstFrame(kWidth, kHeight));
         if (!glfwInit()) return error = "no display", false;
         glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
         glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
@@ -85,6 +94,7 @@ public:
         glfwSwapInterval(0);
         if (!swish::gl::load(error)) return false;
         contextMs = msSince(g_processStart);
+        if (warm) warm->release();
         namespace gl = swish::gl;
         fill_ = program(kVertex, kFill);
         average_ = mode_ == kShader ? program(kVertex, kAverage) : 0;

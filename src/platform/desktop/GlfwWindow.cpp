@@ -17,6 +17,8 @@
 #include "platform/gl/GlFunctions.h"
 #include "platform/gl/Renderer.h"
 #include "platform/frontend/Window.h"
+#include "platform/desktop/DriverPreload.h"
+#include "platform/desktop/WarmHeap.h"
 #include "platform/desktop/WindowInput.h"
 
 namespace swish {
@@ -198,9 +200,12 @@ void keepGlDriverLoaded() {
 }  // namespace
 
 std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error) {
-    // Textures and fonts are made while the display connection and the GL context come up,
-    // which on a software renderer is the longest wait of the start.
+    // The GL driver is loaded, and textures and fonts are made, while the display connection
+    // and the GL context come up, which on a software renderer is the longest wait of the start.
+    const std::future<bool> driver = preloadGlDriver();
     std::future<Renderer::Prepared> prepared = std::async(std::launch::async, &Renderer::prepare);
+    // And the memory the renderer's first frame will take on this thread is faulted in.
+    WarmHeap warm(WarmHeap::forFirstFrame(cfg.width, cfg.height));
     glfwSetErrorCallback(onGlfwError);
     g_glfwError.clear();
     skipComposeTable();
@@ -235,6 +240,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     }
     auto win = std::make_unique<GlfwWindow>(w, cfg.keepFrames, cfg.renderScale);  // owns w and one count of g_openWindows from here
     Renderer::Prepared ready = prepared.get();
+    warm.release();
     if (!win->init(why, ready)) {
         error = "no usable OpenGL 3.3 core context: " + why;
         return nullptr;
