@@ -51,8 +51,43 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"HeldJustShortOfTheWaitStays", {{400, 9}, {16.7, 8 + 119}}, {0.5f, 1}},
         Case{"HeldForTheWaitClimbsOneRung", {{400, 9}, {16.7, 8 + 120}}, {0.5625f, 1}},
         Case{"NoVsyncAndFastClimbsToTheTop", {{400, 200}, {5, 2000}}, {1.0f, 4}},
-        Case{"ASlowPatchAfterAClimbGoesBackDown", {{33.4, 9}, {16.7, 128}, {33.4, 9}}, {0.5f, 1}}),
+        Case{"ASlowPatchAfterAClimbGoesBackDown", {{33.4, 9}, {16.7, 128}, {33.4, 9}}, {0.5f, 1}},
+        // Without vsync the frames show their work: room for a hitch is kept.
+        Case{"UnpacedWithRoomKeepsEverything", {{10.5, 600}}, {1.0f, 4}},
+        Case{"UnpacedWithoutRoomStepsToWhereThereIs", {{15.5, 9}}, {0.875f, 2}},
+        Case{"UnpacedJustUnderTheMarginStays", {{13.2, 600}}, {1.0f, 4}},
+        Case{"UnpacedClimbsNotIntoNoRoom", {{15.5, 9}, {10, 2000}}, {0.875f, 2}},
+        Case{"UnpacedClimbsWhereTheRungAboveFits", {{15.5, 9}, {8, 200}}, {1.0f, 2}},
+        // Frames sitting at the refresh again are paced: held, not short of room.
+        Case{"PacedAgainAfterAnUnpacedSpellHolds", {{10.5, 100}, {16.7, 2000}}, {1.0f, 4}}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
+
+// Without vsync, a frame whose work follows its pixels: the controller settles where a hitch
+// has room, not lower than it must, and stays there. Each machine draws the full budget under
+// the refresh: a frame that takes it or more looks the same as a held one on a paced display.
+TEST(ResolutionController, UnpacedSettlesWithRoomAndStays) {
+    struct Machine {
+        double fixedMs, pixelMs;  // the frame's work at scale 1 and 4 samples: fixed + pixels
+    };
+    for (const Machine m : {Machine{5, 10}, Machine{3, 12}, Machine{8, 4}, Machine{2, 13}, Machine{1, 14.5}, Machine{9, 6}}) {
+        auto work = [&](RenderBudget b) {
+            const double perPixel = b.samples >= 4 ? 1.0 : b.samples >= 2 ? 0.85 : 0.7;
+            return m.fixedMs + m.pixelMs * double(b.scale * b.scale) * perPixel;
+        };
+        ResolutionController c;
+        c.setRefreshInterval(kRefresh);
+        size_t lateChanges = 0;
+        for (int i = 0; i < 6000; ++i) lateChanges += c.frame(work(c.budget()) / 1000) && i >= 3000 ? 1 : 0;
+        const double ms = work(c.budget());
+        EXPECT_EQ(lateChanges, 0u) << m.fixedMs << " + " << m.pixelMs;
+        if (c.rung() < c.lowestRung())
+            EXPECT_LE(ms, ResolutionController::kBusyAbove * kRefresh * 1000) << m.fixedMs << " + " << m.pixelMs;
+        // The rung above would have left no room: the controller did not give up more than it had to.
+        if (c.rung() > 0)
+            EXPECT_GT(work(ResolutionController::kLadder[c.rung() - 1]), ResolutionController::kRoomBelow * kRefresh * 1000)
+                << m.fixedMs << " + " << m.pixelMs;
+    }
+}
 
 // A climb that misses at once makes the next one wait twice as long, up to a cap; a climb
 // that holds brings the wait back.

@@ -46,14 +46,17 @@ bool ResolutionController::frame(double seconds) {
     if (recent_.size() < kWindow) return false;
     std::array<double, kWindow> sorted{};
     std::copy(recent_.begin(), recent_.end(), sorted.begin());
+    const double fastest = *std::min_element(sorted.begin(), sorted.end());
     std::nth_element(sorted.begin(), sorted.begin() + kWindow / 2, sorted.end());
     const double median = sorted[kWindow / 2];
+    if (median < kUnpacedBelow * refresh_) unpaced_ = true;
+    else if (fastest >= kPacedFastest * refresh_) unpaced_ = false;
 
-    if (median > kMissAbove * refresh_) {
+    if (median > kMissAbove * refresh_ || (unpaced_ && median > kBusyAbove * refresh_)) {
         if (rung_ >= lowest_) return false;
         // The pixels' share of the frame is taken as all of it: an overshoot is met again
         // by the next measure, a step too far by the next climb.
-        const double want = double(cost(kLadder[rung_])) * kAimAt * refresh_ / median;
+        const double want = double(cost(kLadder[rung_])) * (unpaced_ ? kRoomBelow : kAimAt) * refresh_ / median;
         size_t to = rung_ + 1;
         while (to < lowest_ && double(cost(kLadder[to])) > want) ++to;
         if (sinceClimb_ >= 0 && sinceClimb_ <= int(2 * kWindow)) climbWait_ = std::min(2 * climbWait_, kLongestClimbWait);
@@ -61,7 +64,12 @@ bool ResolutionController::frame(double seconds) {
         moveTo(to);
         return true;
     }
-    held_ = median <= kHeldBelow * refresh_ ? held_ + 1 : 0;
+    // Unpaced, the rung above is worked out from this one (all of it pixels, as above: if
+    // anything, too dear); paced, it can only be tried.
+    const bool room = unpaced_ ? rung_ > 0 && median * double(cost(kLadder[rung_ - 1]) / cost(kLadder[rung_])) <=
+                                                  double(kRoomBelow) * refresh_
+                               : median <= kHeldBelow * refresh_;
+    held_ = room ? held_ + 1 : 0;
     // A climb that has held its budget for a good while was no accident: the next may be tried sooner.
     if (sinceClimb_ > kLongestClimbWait / 4) {
         climbWait_ = kFirstClimbWait;
