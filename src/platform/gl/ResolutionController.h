@@ -14,7 +14,8 @@
 // player on a slow GPU would rather lose a little sharpness than drop a frame at every one: the
 // median frame stays under kBusyAbove of the refresh (software-rendered frames' 95th percentile
 // runs about a quarter over their median), and a step, down or up, aims at kRoomBelow of it.
-// A paced display hides that room (a held frame takes the refresh whatever its work), so there
+// What a rung costs there is worked out from the pixels and the part of the frame that no
+// budget changes, learnt from the measures either side of each climb. A paced display hides that room (a held frame takes the refresh whatever its work), so there
 // the budget climbs by trying, as above.
 #include <array>
 #include <cstddef>
@@ -65,9 +66,12 @@ public:
     size_t rung() const { return rung_; }
     int climbWait() const { return climbWait_; }
     bool unpaced() const { return unpaced_; }
+    double unscaledSeconds() const { return unscaled_; }
 
 private:
     void moveTo(size_t rung);
+    double predict(size_t to, double median) const;
+    void learnUnscaled(double median);
     static float cost(const RenderBudget& b);
 
     float fixed_ = 0;
@@ -79,6 +83,10 @@ private:
     int climbWait_ = kFirstClimbWait;
     int sinceClimb_ = -1;         // frames since the last climb (-1: none pending)
     bool unpaced_ = false;        // the frames show their work, not the display's pace
+    double unscaled_ = 0;         // seconds of a frame no budget changes (the game, the UI, the present)
+    double beforeClimb_ = 0;      // the median the last climb left, and its budget's cost
+    float beforeCost_ = 0;
+    bool learning_ = false;       // the first measure after an unpaced climb teaches unscaled_
 };
 
 }  // namespace swish
