@@ -13,10 +13,11 @@
 // directly: frames come in under the refresh. There the budget keeps room for a hitch, since a
 // player on a slow GPU would rather lose a little sharpness than drop a frame at every one: the
 // median frame stays under kBusyAbove of the refresh (software-rendered frames' 95th percentile
-// runs about a quarter over their median), and a step, down or up, aims at kRoomBelow of it.
+// runs a tenth to a quarter over their median), and a step, down or up, aims at kRoomBelow of it.
 // What a rung costs there is worked out from the pixels and the part of the frame that no
-// budget changes, learnt from the measures either side of each climb. A paced display hides that room (a held frame takes the refresh whatever its work), so there
-// the budget climbs by trying, as above.
+// budget changes, learnt from the measures either side of each climb. A paced display hides
+// that room (a held frame takes the refresh whatever its work), so there the budget climbs by
+// trying, as above.
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -65,8 +66,6 @@ public:
     bool adaptive() const { return fixed_ <= 0; }
     size_t rung() const { return rung_; }
     int climbWait() const { return climbWait_; }
-    bool unpaced() const { return unpaced_; }
-    double unscaledSeconds() const { return unscaled_; }
 
 private:
     void moveTo(size_t rung);
