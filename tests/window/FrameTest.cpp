@@ -250,6 +250,38 @@ TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
     EXPECT_EQ(off, 0) << "pixels not in the cover colour";
 }
 
+// The shadow map is drawn again only where moved casters were and are: what it leaves must be
+// the map drawn whole, the old shadow gone and the casters still standing there redrawn.
+TEST_F(WindowFrame, AMovedCasterShadowsAsAMapDrawnWhole) {
+    Engine& e = *engine_;
+    buildWorld();
+    e.drawing().addLook("ground", {.castsShadow = false});
+    SceneObject& ground = e.scene().create("Ground");
+    ground.setPosition({0, -1.2f, 2});
+    ground.setLocalScale({20, 0.2f, 20});
+    ground.addComponent<MeshRenderer>().look = "ground";
+    SceneObject& mover = e.scene().create("Mover");
+    mover.setPosition({0.9f, -0.3f, 0.6f});  // its shadow meets the red cube's
+    mover.setLocalScale({0.6f, 0.6f, 0.6f});
+    mover.addComponent<MeshRenderer>().color = kYellow;
+    const Png before = frame("caster-before");
+    mover.setPosition({-1.4f, -0.5f, 0.2f});
+    const Png moved = frame("caster-moved");
+    std::string error;
+    ASSERT_TRUE(window_->recreateGraphics(error)) << error;  // the next map is drawn whole
+    const Png whole = frame("caster-whole");
+    ASSERT_TRUE(before.data && moved.data && whole.data);
+    ASSERT_EQ(moved.width, whole.width);
+    size_t differ = 0, changed = 0;
+    const size_t bytes = size_t(moved.width) * size_t(moved.height) * 3;
+    for (size_t i = 0; i < bytes; i += 3) {
+        differ += std::memcmp(moved.data.get() + i, whole.data.get() + i, 3) != 0;
+        changed += std::memcmp(moved.data.get() + i, before.data.get() + i, 3) != 0;
+    }
+    EXPECT_EQ(differ, 0u) << "pixels where the map drawn in part differs from the map drawn whole";
+    EXPECT_GT(changed, 1000u) << "the caster did not move in the picture";
+}
+
 // F11's path: full screen fills the monitor (Xvfb's screen here), and leaving it gives the
 // window back its size.
 TEST_F(WindowFrame, FullScreenFillsTheMonitorAndComesBackToTheWindow) {

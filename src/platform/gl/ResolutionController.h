@@ -8,6 +8,16 @@
 // pixels); up is one rung at a time, only after the refresh has been held for a while, and a
 // climb that fails at once doubles the wait before the next one, so a budget at the edge does
 // not flicker. No GL: the renderer asks it what to draw at.
+//
+// A display that does not pace presents (no vsync, a virtual screen) shows its frames' work
+// directly: frames come in under the refresh. There the budget keeps room for a hitch, since a
+// player on a slow GPU would rather lose a little sharpness than drop a frame at every one: the
+// median frame stays under kBusyAbove of the refresh (software-rendered frames' 95th percentile
+// runs a tenth to a quarter over their median), and a step, down or up, aims at kRoomBelow of it.
+// What a rung costs there is worked out from the pixels and the part of the frame that no
+// budget changes, learnt from the measures either side of each climb. A paced display hides
+// that room (a held frame takes the refresh whatever its work), so there the budget climbs by
+// trying, as above.
 #include <array>
 #include <cstddef>
 #include <vector>
@@ -31,6 +41,10 @@ public:
     static constexpr float kMissAbove = 1.2f;     // median over this many refreshes: step down
     static constexpr float kHeldBelow = 1.08f;    // at most this many: the refresh is held
     static constexpr float kAimAt = 0.85f;        // a step down aims under the refresh by this
+    static constexpr float kUnpacedBelow = 0.95f;  // a median this far under the refresh: not paced
+    static constexpr float kPacedFastest = 0.97f;  // every frame at least this: paced again
+    static constexpr float kBusyAbove = 0.8f;      // unpaced, a median over this much steps down
+    static constexpr float kRoomBelow = 0.65f;     // unpaced, steps aim under this much
     static constexpr int kFirstClimbWait = 120;   // frames the refresh is held before a climb
     static constexpr int kLongestClimbWait = 1920;
 
@@ -55,6 +69,8 @@ public:
 
 private:
     void moveTo(size_t rung);
+    double predict(size_t to, double median) const;
+    void learnUnscaled(double median);
     static float cost(const RenderBudget& b);
 
     float fixed_ = 0;
@@ -65,6 +81,11 @@ private:
     int held_ = 0;                // frames in a row the refresh was held
     int climbWait_ = kFirstClimbWait;
     int sinceClimb_ = -1;         // frames since the last climb (-1: none pending)
+    bool unpaced_ = false;        // the frames show their work, not the display's pace
+    double unscaled_ = 0;         // seconds of a frame no budget changes (the game, the UI, the present)
+    double beforeClimb_ = 0;      // the median the last climb left, and its budget's cost
+    float beforeCost_ = 0;
+    bool learning_ = false;       // the first measure after an unpaced climb teaches unscaled_
 };
 
 }  // namespace swish

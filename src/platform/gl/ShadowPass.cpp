@@ -41,6 +41,29 @@ Mat4 lightMatrix(Vec3 centre, Vec3 toLight, float half) {
 }
 
 
+// The whole texels of the map a caster can cover (every shape fits the unit box), a texel
+// wider each way for the rasteriser's edge rules.
+Rect shadowTexels(const Mat4& lightModel, int size) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float lx = (corner & 1) ? 0.5f : -0.5f, ly = (corner & 2) ? 0.5f : -0.5f, lz = (corner & 4) ? 0.5f : -0.5f;
+        const Mat4& m = lightModel;  // orthographic: w stays 1
+        const float x = m.at(0, 0) * lx + m.at(0, 1) * ly + m.at(0, 2) * lz + m.at(0, 3);
+        const float y = m.at(1, 0) * lx + m.at(1, 1) * ly + m.at(1, 2) * lz + m.at(1, 3);
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    const float n = float(size);
+    auto texel = [n](float c) { return std::clamp((c * 0.5f + 0.5f) * n, 0.0f, n); };
+    const float tx0 = std::max(std::floor(texel(x0)) - 1, 0.0f), ty0 = std::max(std::floor(texel(y0)) - 1, 0.0f);
+    const float tx1 = std::min(std::ceil(texel(x1)) + 1, n), ty1 = std::min(std::ceil(texel(y1)) + 1, n);
+    return {tx0, ty0, std::max(tx1 - tx0, 0.0f), std::max(ty1 - ty0, 0.0f)};
+}
+
+bool overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+
 }  // namespace
 
 // Every sphere's shadows fall on the floor: the first floor's top and every sphere.
@@ -125,11 +148,40 @@ void Renderer::drawShadowMap(Engine& e) {
             casters_.push_back({&mesh(mr->shape, roundRadius(*obj, mr->shape) / texel), model});
         }
     }
-    if (key == shadowKey_) return;
+    // Most frames only a few casters move (a floating board bobbing), the light's view not at
+    // all: the map is drawn again only over the texels what moved covered and now covers, which
+    // leaves it as a whole redraw would (a scissor only masks, every texel still sees the same
+    // triangles) at a sliver of the cost.
+    Rect dirty{0, 0, float(kShadowSize), float(kShadowSize)};
+    if (key.size() == shadowKey_.size() && std::equal(key.begin(), key.begin() + 16, shadowKey_.begin())) {
+        float x0 = float(kShadowSize), y0 = x0, x1 = 0, y1 = 0;
+        constexpr size_t kStride = 17;  // a caster's model and shape
+        for (size_t i = 16; i < key.size(); i += kStride) {
+            if (std::equal(key.begin() + ptrdiff_t(i), key.begin() + ptrdiff_t(i + kStride), shadowKey_.begin() + ptrdiff_t(i)))
+                continue;
+            for (const std::vector<float>* k : {&key, &shadowKey_}) {
+                Mat4 model;
+                std::copy(k->begin() + ptrdiff_t(i), k->begin() + ptrdiff_t(i + 16), model.m);
+                const Rect r = shadowTexels(lightViewProj_ * model, kShadowSize);
+                x0 = std::min(x0, r.x), y0 = std::min(y0, r.y);
+                x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
+            }
+        }
+        if (x1 <= x0 || y1 <= y0) {
+            shadowKey_ = std::move(key);
+            return;
+        }
+        dirty = {x0, y0, x1 - x0, y1 - y0};
+    }
     shadowKey_ = std::move(key);
+    const bool part = dirty.width < float(kShadowSize) || dirty.height < float(kShadowSize);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     gl::Viewport(0, 0, kShadowSize, kShadowSize);
+    if (part) {
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(GLint(dirty.x), GLint(dirty.y), GLsizei(dirty.width), GLsizei(dirty.height));
+    }
     gl::DepthMask(GL_TRUE);
     gl::Clear(GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
@@ -139,10 +191,13 @@ void Renderer::drawShadowMap(Engine& e) {
     gl::UseProgram(shadowProgram_);
     gl::UniformMatrix4fv(uShadowLight_, 1, GL_FALSE, lightViewProj_.m);
     for (const Caster& c : casters_) {
+        // A caster wholly outside the part drawn again adds nothing to it.
+        if (part && !overlap(shadowTexels(lightViewProj_ * c.model, kShadowSize), dirty)) continue;
         gl::UniformMatrix4fv(uShadowModel_, 1, GL_FALSE, c.model.m);
         gl::BindVertexArray(c.mesh->vao);
         gl::DrawElements(GL_TRIANGLES, c.mesh->count, GL_UNSIGNED_INT, nullptr);
     }
+    if (part) gl::Disable(GL_SCISSOR_TEST);
     gl::BindVertexArray(0);
     gl::Disable(GL_POLYGON_OFFSET_FILL);
 }
