@@ -88,12 +88,14 @@ TEST(ResolutionController, UnpacedSettlesWithRoomAndStays) {
         for (int i = 0; i < 200 && c.rung() != settled; ++i) c.frame(work(c.budget()) / 1000);
         ASSERT_EQ(c.rung(), settled);
         const double ms = work(c.budget());
-        if (c.rung() < c.lowestRung())
+        if (c.rung() < c.lowestRung()) {
             EXPECT_LE(ms, ResolutionController::kBusyAbove * kRefresh * 1000) << m.fixedMs << " + " << m.pixelMs;
+        }
         // The rung above would have left no room: the controller did not give up more than it had to.
-        if (c.rung() > 0)
+        if (c.rung() > 0) {
             EXPECT_GT(work(ResolutionController::kLadder[c.rung() - 1]), ResolutionController::kRoomBelow * kRefresh * 1000)
                 << m.fixedMs << " + " << m.pixelMs;
+        }
     }
 }
 
@@ -122,9 +124,10 @@ TEST(ResolutionController, UnpacedComesBackAfterASlowPatch) {
         for (int i = 0; i < 5400; ++i) c.frame(work(c.budget()) / 1000);
         EXPECT_LT(c.rung(), patch) << m.fixedMs << " + " << m.pixelMs;
         EXPECT_LE(work(c.budget()), ResolutionController::kBusyAbove * kRefresh * 1000) << m.fixedMs << " + " << m.pixelMs;
-        if (c.rung() > 0)
+        if (c.rung() > 0) {
             EXPECT_GT(work(ResolutionController::kLadder[c.rung() - 1]), ResolutionController::kRoomBelow * kRefresh * 1000)
                 << m.fixedMs << " + " << m.pixelMs;
+        }
     }
 }
 
