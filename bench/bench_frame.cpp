@@ -3,7 +3,9 @@
 // the built-in player shooting so balls, shadows, the net, bursts and the HUD are all drawn.
 // Reports the median and 95th percentile of present-to-present times, and the time from the
 // start of the process to the first frame on the screen (window, GL, shaders, generated
-// textures, fonts, sounds, the scene). Targets: 1280x720 median under 8 ms, start under 150 ms.
+// textures, fonts, sounds, the scene). Read both against bench_gl_floor on the same machine
+// (its FloorFrame and FloorStart `shader` figures): the aim is a 1280x720 median at most 1.5x the
+// bare 4x-multisampled layer and a start at most 1.3x the bare window's.
 // The scene's resolution adapts as a player gets it (scale_median, scale_last: where it went);
 // SWISH_BENCH_SCALE=S pins it. Sound is on as a player has it: through OpenAL's null device
 // unless ALSOFT_DRIVERS names another, so that a machine without a sound card (which skips
