@@ -26,6 +26,12 @@ add_link_options(-fwasm-exceptions)
 add_compile_options(-msimd128 -mbulk-memory)
 add_link_options(-mbulk-memory)
 
+# Link-time optimisation, with Bullet built as bitcode too (scripts/web.sh): the engine's calls
+# across files and into Bullet inline, about a tenth off a steady-state frame under Node. It
+# costs some 4 KB of the compressed download and a slower link.
+add_compile_options(-flto)
+add_link_options(-flto)
+
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 set_target_properties(PkgConfig::BULLET PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${SWISH_WEB_BULLET}/include/bullet"

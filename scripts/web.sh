@@ -30,9 +30,11 @@ start=$(date +%s)
 
 # --- Bullet from Debian's source package ----------------------------------------------------
 bullet="$root/bullet"
-# Bullet is most of a frame's work: built for speed. Other flags than the last build's rebuild it.
-bullet_flags="-DCMAKE_BUILD_TYPE=Release"
-if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" || "$(cat "$bullet/install/flags" 2>/dev/null)" != "$bullet_flags" ]]; then
+# Bullet is most of a frame's work: built for speed, with WebAssembly's 128-bit lanes for its
+# loops and as link-time bitcode, so the game's calls into it inline across the boundary (the
+# game is built the same way, cmake/Web.cmake). Other flags than the last build's rebuild it.
+bullet_flags=(-DCMAKE_BUILD_TYPE=Release "-DCMAKE_CXX_FLAGS=-msimd128 -flto" "-DCMAKE_C_FLAGS=-msimd128 -flto")
+if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" || "$(cat "$bullet/install/flags" 2>/dev/null)" != "${bullet_flags[*]}" ]]; then
   if [[ ! -f "$bullet/src/CMakeLists.txt" ]]; then
     if ! apt-cache showsrc bullet 2>/dev/null | grep -q '^Package: bullet'; then
       src_list=/etc/apt/sources.list.d/swish-deb-src.sources
@@ -51,7 +53,8 @@ if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" || "$(cat "$bullet/install/
     rm -rf "$bullet/fetch"
   fi
   echo "swish: building Bullet for the web" >&2
-  emcmake cmake -S "$bullet/src" -B "$bullet/build" -G Ninja $bullet_flags \
+  rm -rf "$bullet/build" "$bullet/install"  # a cached CMAKE_CXX_FLAGS would outlive a change
+  emcmake cmake -S "$bullet/src" -B "$bullet/build" -G Ninja "${bullet_flags[@]}" \
     -DCMAKE_INSTALL_PREFIX="$PWD/$bullet/install" -DBUILD_SHARED_LIBS=OFF -DUSE_DOUBLE_PRECISION=OFF \
     -DBUILD_BULLET3=OFF -DBUILD_EXTRAS=OFF -DBUILD_CPU_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
     -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_UNIT_TESTS=OFF -DBUILD_PYBULLET=OFF -DBUILD_ENET=OFF \
@@ -62,7 +65,7 @@ if [[ ! -f "$bullet/install/lib/libBulletDynamics.a" || "$(cat "$bullet/install/
     cmake --install "$bullet/build/src/$lib" >/dev/null
   done
   cp "$bullet"/src/src/btBullet{Dynamics,Collision}Common.h "$bullet/install/include/bullet/"
-  echo "$bullet_flags" > "$bullet/install/flags"
+  echo "${bullet_flags[*]}" > "$bullet/install/flags"
 fi
 
 # --- header-only libraries, seen from the web toolchain --------------------------------------

@@ -49,6 +49,7 @@ bool GameRun::start() {
         err_ << "swish: --trace: " << e << "\n";
         return fail(kExitUsage);
     }
+    trace_.setLive(!o_.headless);
     if (!o_.input.empty() && !InputScript::load(o_.input, script_, e)) {
         err_ << "swish: " << e << "\n";
         return fail(kExitData);
@@ -156,7 +157,7 @@ bool GameRun::frame() {
     ++frames_;
     if (!o_.record.empty()) recorder_.frame(engine, frame, dt);
     if (!o_.tracePose.empty()) tracePoses(engine, o_.tracePose);
-    trace_.flush();  // the page sees a frame's events by the frame's end
+    trace_.endFrame();  // a page sees a frame's events by the frame's end
     if (engine.scenes().failed()) {
         err_ << "swish: " << engine.scenes().error() << "\n";
         return fail(kExitData);

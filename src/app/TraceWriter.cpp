@@ -71,6 +71,14 @@ void TraceWriter::noteError() {
     if (errno_ == 0) errno_ = errno ? errno : EIO;
 }
 
+void TraceWriter::endFrame() {
+    // Each hand-over is a call out to JavaScript and, under Node, a write to the pipe: once a
+    // frame, that cost a headless minute more than its lines' formatting. 64 KB is what a
+    // Linux pipe takes without blocking.
+    constexpr size_t kBatch = 64 << 10;
+    if (live_ || held_.size() >= kBatch) flush();
+}
+
 void TraceWriter::flush() {
     if (held_.empty()) return;
 #ifdef __EMSCRIPTEN__

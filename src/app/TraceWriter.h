@@ -25,8 +25,13 @@ public:
     // Flushes and, for a file, closes it. False with the first write error ("cannot write
     // 'PATH': No space left on device") when any line failed to reach the file.
     bool finish(std::string& error);
-    // Hands the lines written since the last call on; a frame's end. Only the web build's
-    // standard output holds lines back (natively, stdio's buffer does the batching).
+    // Whether anyone may read the trace between frames: a page that owns the loop polls it as
+    // the game plays. A headless run has frames back to back and nobody looks until its end.
+    void setLive(bool live) { live_ = live; }
+    // A frame's end: hands the held lines on when the trace is live or enough have gathered.
+    void endFrame();
+    // Hands the lines written since the last call on. Only the web build's standard output
+    // holds lines back (natively, stdio's buffer does the batching).
     void flush();
 
 private:
@@ -39,6 +44,7 @@ private:
     std::string line_;
     std::string held_;    // the web build's standard output: lines not yet handed to the page
     bool hold_ = false;
+    bool live_ = true;
 };
 
 // `pose` for each named object present in the scene: world position and rotation (x, y, z, w).

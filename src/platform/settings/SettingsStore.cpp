@@ -100,15 +100,30 @@ void removeStaleTemporaries(const std::string& file) {
     if (kindOf(file + ".tmp", st) == Kind::Regular) ::unlink((file + ".tmp").c_str());
 }
 
+#ifdef __EMSCRIPTEN__
+// The web build's files live in memory and last only through the page's copy to IndexedDB:
+// flushing does nothing there, and each call is a trip into JavaScript that resolves its path
+// again (a goal's write cost a millisecond). So the folder is made only when it is missing and
+// nothing is flushed; the rename stays, as the page tells a new file by its inode.
+constexpr bool kFilesInMemory = true;
+#else
+constexpr bool kFilesInMemory = false;
+#endif
+
+std::string makeFolder(const fs::path& folder) {
+    if (folder.empty()) return {};
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return ec ? "cannot create folder " + folder.string() + ": " + ec.message() : std::string();
+}
+
 // Writes all of `data` to a temporary file of this writer, flushes it to disk and renames it
 // over `path` (a regular file or nothing). Returns an empty string on success, else what went
 // wrong.
 std::string writeAtomically(const std::string& path, const std::string& data) {
-    std::error_code ec;
-    fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty()) {
-        fs::create_directories(parent, ec);
-        if (ec) return "cannot create folder " + parent.string() + ": " + ec.message();
+    const fs::path parent = fs::path(path).parent_path();
+    if (!kFilesInMemory) {
+        if (std::string err = makeFolder(parent); !err.empty()) return err;
     }
     struct stat st;
     const Kind kind = kindOf(path, st);
@@ -121,6 +136,10 @@ std::string writeAtomically(const std::string& path, const std::string& data) {
         ::unlink(tmp.c_str());
         fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     }
+    if (fd < 0 && errno == ENOENT && kFilesInMemory) {
+        if (std::string err = makeFolder(parent); !err.empty()) return err;
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    }
     if (fd < 0) return "cannot create " + tmp + ": " + errnoText();
     std::string err;
     for (size_t done = 0; done < data.size() && err.empty();) {
@@ -131,7 +150,7 @@ std::string writeAtomically(const std::string& path, const std::string& data) {
     }
     // The data must be on disk before the rename makes it the file, or a crash could leave
     // a renamed but empty file.
-    if (err.empty() && ::fsync(fd) != 0) err = "cannot flush " + tmp + ": " + errnoText();
+    if (!kFilesInMemory && err.empty() && ::fsync(fd) != 0) err = "cannot flush " + tmp + ": " + errnoText();
     if (::close(fd) != 0 && err.empty()) err = "cannot close " + tmp + ": " + errnoText();
     if (err.empty() && ::rename(tmp.c_str(), path.c_str()) != 0)
         err = "cannot replace " + path + ": " + errnoText();
@@ -139,6 +158,7 @@ std::string writeAtomically(const std::string& path, const std::string& data) {
         ::unlink(tmp.c_str());
         return err;
     }
+    if (kFilesInMemory) return {};
     // Make the rename itself durable; failing that is no reason to report the write lost.
     int dfd = ::open(parent.empty() ? "." : parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
