@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/runtime/FramePool.h"
+#include "platform/runtime/SlabPool.h"
 #include "platform/scene/Scene.h"
 #include "support/TestEngine.h"
 
@@ -30,8 +30,8 @@ bool intact(const Block& b) {
 void expectApart(std::vector<Block> live) {
     std::sort(live.begin(), live.end(), [](const Block& a, const Block& b) { return a.p < b.p; });
     for (size_t i = 0; i < live.size(); ++i) {
-        if (live[i].size <= FramePool::kLargest) {
-            EXPECT_EQ(reinterpret_cast<uintptr_t>(live[i].p) % FramePool::kLine, 0u) << "block " << i;
+        if (live[i].size <= SlabPool::kLargest) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(live[i].p) % SlabPool::kLine, 0u) << "block " << i;
         }
         if (i > 0) {
             EXPECT_LE(live[i - 1].p + live[i - 1].size, live[i].p) << "blocks " << i - 1 << " and " << i;
@@ -46,12 +46,12 @@ struct FreeCase {
     Order order;
 };
 
-class FramePoolFrees : public ::testing::TestWithParam<FreeCase> {};
+class SlabPoolFrees : public ::testing::TestWithParam<FreeCase> {};
 
 // Frees in the case's order, half of them, then makes as many again: the freed slots are
 // handed out anew next to the blocks still held, which must come out untouched.
-TEST_P(FramePoolFrees, ReuseSlotsWithoutTouchingLiveBlocks) {
-    FramePool pool;
+TEST_P(SlabPoolFrees, ReuseSlotsWithoutTouchingLiveBlocks) {
+    SlabPool pool;
     // Sizes across several classes, the edges of a class, and past the largest one.
     const size_t sizes[] = {1, 63, 64, 65, 120, 200, 296, 1024, 1025, 3000};
     std::vector<Block> live;
@@ -61,7 +61,7 @@ TEST_P(FramePoolFrees, ReuseSlotsWithoutTouchingLiveBlocks) {
             live.push_back({static_cast<unsigned char*>(pool.allocate(s)), s, mark++});
             fill(live.back());
         }
-    EXPECT_EQ(pool.liveFrames(), 400u - 80u) << "the two sizes past the largest class are not pooled";
+    EXPECT_EQ(pool.liveBlocks(), 400u - 80u) << "the two sizes past the largest class are not pooled";
 
     std::vector<size_t> order(live.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -94,19 +94,19 @@ TEST_P(FramePoolFrees, ReuseSlotsWithoutTouchingLiveBlocks) {
     for (const Block& b : kept) EXPECT_TRUE(intact(b)) << "block of " << b.size << " bytes marked " << int(b.mark);
 
     for (const Block& b : kept) pool.deallocate(b.p, b.size);
-    EXPECT_EQ(pool.liveFrames(), 0u);
+    EXPECT_EQ(pool.liveBlocks(), 0u);
     EXPECT_EQ(pool.reservedBytes(), 0u) << "an empty pool holds no slabs";
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, FramePoolFrees,
+INSTANTIATE_TEST_SUITE_P(Orders, SlabPoolFrees,
                          ::testing::Values(FreeCase{"Forward", Order::Forward}, FreeCase{"Backward", Order::Backward},
                                            FreeCase{"Shuffled", Order::Shuffled},
                                            FreeCase{"EveryOther", Order::EveryOther}),
                          [](const ::testing::TestParamInfo<FreeCase>& c) { return std::string(c.param.name); });
 
 // Frames made one after another lie next to each other: a pass over them reads in order.
-TEST(FramePool, HandsOutConsecutiveSlotsInARow) {
-    FramePool pool;
+TEST(SlabPool, HandsOutConsecutiveSlotsInARow) {
+    SlabPool pool;
     std::vector<char*> made;
     for (int i = 0; i < 12; ++i) made.push_back(static_cast<char*>(pool.allocate(300)));
     for (size_t i = 1; i < made.size(); ++i) EXPECT_EQ(made[i] - made[i - 1], 320) << "frame " << i;
@@ -119,7 +119,7 @@ Sequence waitForever() {
 }
 
 // Tearing a scene down ends its sequences, and their slabs go back to the heap with them.
-TEST(FramePool, SequenceFramesGoBackWhenTheSceneIsTornDown) {
+TEST(SlabPool, SequenceFramesGoBackWhenTheSceneIsTornDown) {
     const size_t before = sequenceFrames().reservedBytes();
     {
         TestEngine te;
