@@ -1,5 +1,6 @@
-// The pool that sequence frames come from: blocks never overlap and keep what was written in
-// them whatever the order of frees, and a class gives its memory back once it is empty.
+// The pool that sequence frames and components come from: blocks never overlap and keep what
+// was written in them whatever the order of frees, and a class gives its memory back once it is
+// empty.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -136,6 +137,49 @@ TEST(SlabPool, SequenceFramesGoBackWhenTheSceneIsTornDown) {
         EXPECT_EQ(te->scheduler().liveSequences(), 0u);
     }
     EXPECT_EQ(sequenceFrames().reservedBytes(), before);
+}
+
+template <size_t Extra>
+struct Padded : Component {
+    explicit Padded(SceneObject& o) : Component(o) {}
+    unsigned char pad[Extra]{};
+};
+
+// Components of three sizes (a small class, a large one, and past the largest, from the heap),
+// destroyed in a shuffled order: each goes back as the size of its own type, though it is
+// deleted through the base, so the pool ends as it began.
+TEST(SlabPool, ComponentsGoBackAsTheSizeOfTheirType) {
+    const size_t reservedBefore = componentMemory().reservedBytes();
+    {
+        TestEngine te;
+        const size_t liveBefore = componentMemory().liveBlocks();
+        std::vector<SceneObject*> objects;
+        std::vector<Component*> small;
+        for (int i = 0; i < 300; ++i) {
+            auto& o = te->scene().create("Sized");
+            switch (i % 3) {
+                case 0: small.push_back(&o.addComponent<Padded<8>>()); break;
+                case 1: o.addComponent<Padded<400>>(); break;
+                default: o.addComponent<Padded<SlabPool::kLargest>>(); break;
+            }
+            objects.push_back(&o);
+        }
+#ifndef SWISH_ADDRESS_SANITIZER
+        EXPECT_EQ(componentMemory().liveBlocks(), liveBefore + 200) << "the largest type is not pooled";
+        // Made one after another, one type's components lie next to each other, a line apart.
+        const ptrdiff_t step = (sizeof(Padded<8>) + SlabPool::kLine - 1) / SlabPool::kLine * SlabPool::kLine;
+        size_t adjacent = 0;
+        for (size_t i = 1; i < small.size(); ++i) {
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(small[i]) % SlabPool::kLine, 0u) << "component " << i;
+            adjacent += reinterpret_cast<char*>(small[i]) - reinterpret_cast<char*>(small[i - 1]) == step;
+        }
+        EXPECT_GE(adjacent, small.size() - 4) << "only a new slab breaks the row";
+#endif
+        std::shuffle(objects.begin(), objects.end(), std::mt19937(3));
+        for (SceneObject* o : objects) te->scene().destroyImmediate(*o);
+        EXPECT_EQ(componentMemory().liveBlocks(), liveBefore);
+    }
+    EXPECT_EQ(componentMemory().reservedBytes(), reservedBefore);
 }
 
 }  // namespace
