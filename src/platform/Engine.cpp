@@ -60,16 +60,23 @@ void Engine::resetScene() {
     compactComponents();
 }
 
+namespace {
+// Components ahead of a per-frame walk that are fetched: about as many as it gets through in
+// the time a miss to memory takes.
+constexpr size_t kWalkAhead = 32;
+}  // namespace
+
 template <class Fn>
 void Engine::forEachActive(const std::vector<Component*>& list, Fn fn) {
     // Components added during the pass wait for the next one.
     const size_t n = list.size();
     for (size_t i = 0; i < n; ++i) {
-        // Components lie all over the heap: fetching a later one's lines while this one runs
-        // keeps a big scene from waiting on memory for each. Its first two lines' worth, which
-        // straddle three unless it starts on a line: a hook's own fields follow the common part.
-        if (i + 16 < n)
-            if (const char* ahead = reinterpret_cast<const char*>(list[i + 16])) {
+        // A walk does too little per component for memory to keep up on its own: fetching one
+        // well ahead while this one runs keeps a big scene from waiting on each. Its first two
+        // lines' worth, which straddle three unless it starts on a line (pooled ones do, those
+        // from the heap need not): a hook's own fields follow the common part.
+        if (i + kWalkAhead < n)
+            if (const char* ahead = reinterpret_cast<const char*>(list[i + kWalkAhead])) {
                 __builtin_prefetch(ahead);
                 __builtin_prefetch(ahead + 64);
                 __builtin_prefetch(ahead + 127);

@@ -21,24 +21,26 @@ constexpr size_t kPrefetchAhead = 16;
 // promise), so all of it is asked for. Past the end of a smaller frame lie the pool's next
 // frames, which the same pass mostly reads next.
 constexpr size_t kPrefetchLines = 5;
-void prefetchFrame(Sequence::Handle h) {
+// The fetches are inlined by force: GCC finds a function that only fetches ahead free of side
+// effects and drops the calls to it altogether.
+[[gnu::always_inline]] inline void prefetchFrame(Sequence::Handle h) {
     if (!h) return;
     const char* frame = static_cast<const char*>(h.address());
-    for (size_t i = 0; i < kPrefetchLines; ++i) __builtin_prefetch(frame + i * FramePool::kLine);
+    for (size_t i = 0; i < kPrefetchLines; ++i) __builtin_prefetch(frame + i * SlabPool::kLine);
 }
 // What a resume writes first (an effect's target) is asked for later, once its frame, which
 // names it, has had time to arrive.
 constexpr size_t kTouchAhead = kPrefetchAhead / 2;
-void prefetchTouched(Sequence::Handle h, const Component* owner) {
+[[gnu::always_inline]] inline void prefetchTouched(Sequence::Handle h, const Component* owner) {
     if (!h) return;
     // A sequence mostly works on its own component's fields, past the common part.
     const char* own = reinterpret_cast<const char*>(owner) + sizeof(Component);
     __builtin_prefetch(own);
-    __builtin_prefetch(own + FramePool::kLine - 1);
+    __builtin_prefetch(own + SlabPool::kLine - 1);
     for (const void* at : h.promise().touches.at)
         if (const char* t = static_cast<const char*>(at)) {
             __builtin_prefetch(t);
-            __builtin_prefetch(t + FramePool::kLine - 1);  // it may straddle two lines
+            __builtin_prefetch(t + SlabPool::kLine - 1);  // it may straddle two lines
         }
 }
 }  // namespace

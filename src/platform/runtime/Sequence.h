@@ -15,7 +15,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/runtime/Coroutine.h"
-#include "platform/runtime/FramePool.h"
+#include "platform/runtime/SlabPool.h"
 
 namespace swish {
 

@@ -8,6 +8,7 @@
 
 #include "platform/core/Ref.h"
 #include "platform/runtime/Sequence.h"
+#include "platform/runtime/SlabPool.h"
 
 namespace swish {
 
@@ -21,6 +22,15 @@ class Component : public EngineObject {
 public:
     explicit Component(SceneObject& owner);
     ~Component() override;
+
+    // Components come from a pool, each type's next to the ones made before them, so the
+    // per-frame walks read them in order. Deleting through the base hands the pool the size
+    // of the whole object, since the destructor is virtual. AddressSanitizer would see a
+    // pooled one as part of a slab: there they come from the heap.
+#ifndef SWISH_ADDRESS_SANITIZER
+    static void* operator new(size_t size) { return componentMemory().allocate(size); }
+    static void operator delete(void* p, size_t size) noexcept { componentMemory().deallocate(p, size); }
+#endif
 
     SceneObject& object() const { return *object_; }
     Engine& engine() const { return *engine_; }

@@ -1,14 +1,17 @@
 #pragma once
-// Memory for coroutine frames, by size class, in slabs. Frames made one after another lie next
-// to each other, so a pass of the scheduler over thousands of waiting sequences reads memory
-// in order instead of jumping all over the heap; each frame starts on a cache line of its own.
+// Memory for small objects of many sizes, by size class, in slabs: coroutine frames and
+// components. Blocks made one after another lie next to each other, so a pass over thousands of
+// waiting sequences or per-frame components reads memory in order instead of jumping all over
+// the heap; each block starts on a cache line of its own.
 //
-// Single-threaded: sequences are made, resumed and destroyed on the main thread only. A size
-// class gives its slabs back to the heap as soon as it holds no frame, which is what tearing a
-// scene down comes to. Frames too large for the biggest class go to the heap directly.
+// Single-threaded: sequences and components are made, used and destroyed on the main thread
+// only. A size class gives its slabs back to the heap as soon as it holds no block, which is
+// what tearing a scene down comes to. Blocks too large for the biggest class go to the heap
+// directly.
 //
-// Under AddressSanitizer the sequences use the heap instead (see Sequence.h), so a leaked or
-// reused frame is still reported; the pool itself poisons its free slots there.
+// Under AddressSanitizer frames and components use the heap instead (see Sequence.h and
+// Component.h), so a leaked or reused one is still reported; the pool itself poisons its free
+// slots there.
 #include <cstddef>
 #include <cstdint>
 
@@ -22,7 +25,7 @@
 
 namespace swish {
 
-class FramePool {
+class SlabPool {
 public:
     static constexpr size_t kLine = 64;
     static constexpr size_t kClasses = 16;  // 64 to 1,024 bytes
@@ -32,9 +35,9 @@ public:
     // `size` as given to allocate.
     void deallocate(void* p, size_t size) noexcept;
 
-    // Bytes held in slabs (live frames, free slots and what was never handed out yet).
+    // Bytes held in slabs (live blocks, free slots and what was never handed out yet).
     size_t reservedBytes() const { return reserved_; }
-    size_t liveFrames() const { return live_; }
+    size_t liveBlocks() const { return live_; }
 
 private:
     struct Slot {
@@ -61,6 +64,8 @@ private:
 };
 
 // The pool every sequence's frame comes from.
-FramePool& sequenceFrames();
+SlabPool& sequenceFrames();
+// The pool every component comes from: a scene's per-frame walks read them in creation order.
+SlabPool& componentMemory();
 
 }  // namespace swish

@@ -1,4 +1,4 @@
-#include "platform/runtime/FramePool.h"
+#include "platform/runtime/SlabPool.h"
 
 #include <cassert>
 #include <new>
@@ -16,9 +16,9 @@ namespace swish {
 
 namespace {
 // A class's first slab is small, so a scene with a handful of sequences holds little; later
-// ones double up to this, which keeps a big scene's frames in long runs.
+// ones double up to this, which keeps a big scene's blocks in long runs.
 constexpr size_t kFirstSlab = 4096, kLargestSlab = 65536;
-constexpr std::align_val_t kSlabAlign{FramePool::kLine};
+constexpr std::align_val_t kSlabAlign{SlabPool::kLine};
 
 size_t slabBytes(size_t slabCount) {
     const size_t shift = slabCount < 4 ? slabCount : 4;
@@ -26,7 +26,7 @@ size_t slabBytes(size_t slabCount) {
 }
 }  // namespace
 
-void FramePool::grow(SizeClass& c, size_t slotSize) {
+void SlabPool::grow(SizeClass& c, size_t slotSize) {
     static_assert(kLargestSlab == kFirstSlab << 4 && kLine + kLargest <= kFirstSlab);
     const size_t bytes = slabBytes(c.slabCount);
     char* raw = static_cast<char*>(::operator new(bytes, kSlabAlign));
@@ -40,7 +40,7 @@ void FramePool::grow(SizeClass& c, size_t slotSize) {
     reserved_ += bytes;
 }
 
-void FramePool::release(SizeClass& c) {
+void SlabPool::release(SizeClass& c) {
     for (Slab* s = c.slabs; s;) {
         Slab* next = s->next;
         const size_t bytes = slabBytes(--c.slabCount);  // newest first: the sizes count down
@@ -52,7 +52,7 @@ void FramePool::release(SizeClass& c) {
     c = SizeClass{};
 }
 
-void* FramePool::allocate(size_t size) {
+void* SlabPool::allocate(size_t size) {
     if (size == 0) size = 1;
     if (size > kLargest) return ::operator new(size);
     SizeClass& c = classes_[classOf(size)];
@@ -74,7 +74,7 @@ void* FramePool::allocate(size_t size) {
     return p;
 }
 
-void FramePool::deallocate(void* p, size_t size) noexcept {
+void SlabPool::deallocate(void* p, size_t size) noexcept {
     if (!p) return;
     if (size == 0) size = 1;
     if (size > kLargest) {
@@ -82,7 +82,7 @@ void FramePool::deallocate(void* p, size_t size) noexcept {
         return;
     }
     SizeClass& c = classes_[classOf(size)];
-    assert(c.live > 0 && "a frame freed to a class that handed none out");
+    assert(c.live > 0 && "a block freed to a class that handed none out");
     --live_;
     if (--c.live == 0) {
         // Nothing of this size is left: the slabs go back to the heap at once.
@@ -95,10 +95,16 @@ void FramePool::deallocate(void* p, size_t size) noexcept {
     SWISH_POISON(s, (classOf(size) + 1) * kLine);
 }
 
-FramePool& sequenceFrames() {
+SlabPool& sequenceFrames() {
     // Never destroyed: a sequence that outlives main's return (an engine in a static) still
     // gives its frame back to a pool that is there.
-    static constinit FramePool pool;
+    static constinit SlabPool pool;
+    return pool;
+}
+
+SlabPool& componentMemory() {
+    // Never destroyed either: an engine in a static frees its components after main returns.
+    static constinit SlabPool pool;
     return pool;
 }
 
