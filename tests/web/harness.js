@@ -120,7 +120,7 @@ export async function locate(page, name) {
 }
 
 // Resolves once the game has run at least one more frame (its loop runs on animation frames).
-function nextFrame(page) {
+export function nextFrame(page) {
   return page.evaluate(() => new Promise((ok) => requestAnimationFrame(() => requestAnimationFrame(ok))));
 }
 

@@ -2,7 +2,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { landscape, locate, openGame, portrait, servedBrowser, touch, traceOf, waitForEvent } from './harness.js';
+import { landscape, locate, nextFrame, openGame, portrait, servedBrowser, touch, traceOf, waitForEvent } from './harness.js';
 import { decodePng } from './png.js';
 
 const web = servedBrowser();
@@ -32,11 +32,14 @@ async function playFromMenu(page) {
   assert.ok(darkest < lit * 0.5, `the screen fades out before the game (menu ${lit.toFixed(0)}, darkest ${darkest.toFixed(0)})`);
 }
 
-// The resting ball, once it is shown and the fade back in is over.
+// The resting ball, once it is shown and the fade back in is over. Each picture is of a frame
+// drawn after the last one: on a slow machine two screenshots 200 ms apart can show the same
+// frame of the fade, which would read as a fade that is over.
 async function restingBall(page) {
   let last = -1;
   for (let i = 0; i < 100; ++i) {
     const ball = await locate(page, 'FakeBasketBall');
+    await nextFrame(page);
     const img = await shot(page);
     const now = meanLuminance(img);
     if (ball && last > 20 && Math.abs(now - last) < 1) return { ball, img };
@@ -53,18 +56,31 @@ for (const [name, viewport] of [['portrait', portrait], ['landscape', landscape]
     assert.deepEqual(canvas, [Math.round(viewport.width * viewport.deviceScaleFactor), Math.round(viewport.height * viewport.deviceScaleFactor)],
       'the canvas fills the page at the device pixel ratio');
     await playFromMenu(page);
-    const { ball, img } = await restingBall(page);
+    let { ball, img } = await restingBall(page);
 
     if (name === 'portrait') {
       const scale = img.width / viewport.width;
       // Most of a small patch at the ball's centre is ball orange (seams and highlights aside).
-      let orange = 0, patch = 0;
-      for (let dy = -8; dy <= 8; dy += 2)
-        for (let dx = -8; dx <= 8; dx += 2, ++patch) {
-          const [r, g, b] = img.at((ball.x + dx) * scale, (ball.y + dy) * scale);
-          if (r > 140 && r > g + 40 && g > b) ++orange;
-        }
-      assert.ok(orange > patch / 2, `the resting ball at its place (${orange} of ${patch} pixels orange)`);
+      const orangeAt = (picture, p) => {
+        let orange = 0;
+        for (let dy = -8; dy <= 8; dy += 2)
+          for (let dx = -8; dx <= 8; dx += 2) {
+            const [r, g, b] = picture.at((p.x + dx) * scale, (p.y + dy) * scale);
+            if (r > 140 && r > g + 40 && g > b) ++orange;
+          }
+        return orange;
+      };
+      const patch = 81;
+      // After a second of rest the hint's hand comes to the ball, and on a slow machine a picture
+      // can catch it there: the ball must show at its place in one of a few frames in a row.
+      const seen = [orangeAt(img, ball)];
+      while (seen.at(-1) <= patch / 2 && seen.length < 8) {
+        await nextFrame(page);
+        ball = await locate(page, 'FakeBasketBall');
+        img = await shot(page);
+        seen.push(ball ? orangeAt(img, ball) : 0);
+      }
+      assert.ok(seen.at(-1) > patch / 2, `the resting ball at its place (of ${patch} pixels orange, frame by frame: ${seen.join(', ')})`);
       const score = await locate(page, 'ScoreText');
       assert.ok(score, 'the score label is on screen');
       let light = 0;
