@@ -37,6 +37,9 @@ void onGlfwError(int, const char* message) { g_glfwError = message ? message : "
 void skipComposeTable() {
     if (!std::getenv("XCOMPOSEFILE")) ::setenv("XCOMPOSEFILE", "/dev/null", 0);
 }
+// Before main, while the process has one thread: setenv while the audio worker or the GL
+// driver's loader reads the environment is a crash.
+[[maybe_unused]] const bool g_composeTableSkipped = (skipComposeTable(), true);
 
 class GlfwWindow final : public Window {
 public:
@@ -208,7 +211,7 @@ std::unique_ptr<Window> Window::open(const WindowConfig& cfg, std::string& error
     WarmHeap warm(WarmHeap::forFirstFrame(cfg.width, cfg.height));
     glfwSetErrorCallback(onGlfwError);
     g_glfwError.clear();
-    skipComposeTable();
+    skipComposeTable();  // done before main: only a read now, unless something unset it since
     if (!glfwInit()) {
         error = "no display: " + (g_glfwError.empty() ? std::string("GLFW could not initialise") : g_glfwError);
         return nullptr;

@@ -20,12 +20,19 @@ void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 // Without a device OpenAL and the ALSA library it opens print their own errors before ours; the
 // one message a player needs is the game's. A player who asks for OpenAL's log gets both.
+// The environment is set while the process has one thread, before main: the output opens on a
+// worker while other threads (the display, the GL driver's loader) read the environment, and
+// setenv under a reader is a crash.
+#ifndef __EMSCRIPTEN__
+const bool g_quietLog = !std::getenv("ALSOFT_LOGLEVEL") && ::setenv("ALSOFT_LOGLEVEL", "0", 0) == 0;
+#endif
+
 void quietSoundLibraries() {
 #ifdef __EMSCRIPTEN__
     return;  // the browser's OpenAL is Web Audio: no library of its own to quiet, no dlopen
+#else
+    if (!g_quietLog) return;
 #endif
-    if (std::getenv("ALSOFT_LOGLEVEL")) return;
-    ::setenv("ALSOFT_LOGLEVEL", "0", 0);  // read when the library starts
     // The handler is set on the copy of ALSA that OpenAL will open; without ALSA there is
     // nothing to quiet.
     using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
