@@ -130,6 +130,25 @@ TEST_F(BackdropFrame, AViewThatComesBackLaysWhatWasKeptForIt) {
     EXPECT_LE(compare(laid, whole(), kTolerance).pixels, kStray);
 }
 
+// A camera easing to rest creeps by a fraction of a pixel a frame: the kept backdrop is laid
+// while the view is within a sixteenth of a pixel of it and kept anew from the crept view past
+// that, so what is laid never drifts from what a whole frame would show.
+TEST_F(BackdropFrame, ACreepingViewIsLaidAndKeptAgainAsItDrifts) {
+    SceneObject& cam = camera().object();
+    int laid = 0, kept = 0;
+    for (int i = 0; i < 12; ++i) {
+        cam.setPosition(cam.position() + Vec3{2e-4f, 0, 0});  // about a fiftieth of a pixel on the walls
+        draw();
+        laid += renderer_->drawnBackdrop() == Backdrop::Laid ? 1 : 0;
+        kept += renderer_->drawnBackdrop() == Backdrop::Kept ? 1 : 0;
+    }
+    EXPECT_GE(laid, 6);
+    EXPECT_GE(kept, 1);
+    EXPECT_EQ(laid + kept, 12);
+    const Frame last = drawn(Backdrop::Laid);
+    EXPECT_LE(compare(last, whole(), kTolerance).pixels, kStray);
+}
+
 struct Change {
     const char* what;
     std::function<void(Engine&, int& width, int& height)> apply;

@@ -1,5 +1,9 @@
 #include "platform/gl/Renderer.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera/Camera.h"
 #include "platform/gl/GlFunctions.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/render/MeshRenderer.h"
@@ -21,6 +25,13 @@ constexpr float kRibbonLow = 0.9f, kRibbonHigh = 1.7f;
 // the wall, the wall's samples take the kept colour at the pixel's centre, which may lie below
 // the foot. The stands' pattern has no rows below the ribbon, so the wall carries on unchanged.
 constexpr float kSkirt = 1.0f;
+// A view that has crept from the kept one by at most this many pixels lays the kept backdrop:
+// a camera easing to rest (the shooter's glide) is within a pixel of it for a hundred frames
+// before its last bits settle. Kept again only from a view that moved less than kStill since
+// the frame before, nearly at rest, so the backdrop is not kept anew every frame of the creep.
+constexpr float kCreep = 1.0f / 16, kStill = kCreep / 2;
+// Lights easing back up creep too: a share this small of their level is below a colour level.
+constexpr float kDimCreep = 1.0f / 1024;
 
 void push(std::vector<float>& key, std::initializer_list<float> values) { key.insert(key.end(), values); }
 
@@ -32,15 +43,20 @@ void Renderer::reach(const MeshProgram& p, float low, float high, float skirt) {
     gl::Uniform3fv(p.reach, 1, v);
 }
 
-Renderer::Backdrop Renderer::chooseBackdrop(const Mat4& viewProj, Vec3 eye, float dim, Color background) {
-    // Everything the kept picture depends on: the view, the target (size, samples, resolve),
-    // the arena's lights, and each wall and roof as drawn. The fog, vignette and light are
-    // constants; the ribbon is drawn live.
+Renderer::Backdrop Renderer::chooseBackdrop(const Camera& cam, const Mat4& viewProj, const Mat4& proj, Vec3 eye,
+                                            float dim) {
+    // What the kept picture depends on and must match to the bit: the projection, the target
+    // (size, samples, resolve), the background, and each wall and roof as drawn. The fog,
+    // vignette and light are constants; the ribbon is drawn live.
     key_.clear();
-    key_.insert(key_.end(), viewProj.m, viewProj.m + 16);
-    push(key_, {eye.x, eye.y, eye.z, dim, background.r, background.g, background.b, float(sceneW_),
-                float(sceneH_), float(samples_), colorIsTexture_ ? 1.0f : 0.0f});
+    key_.insert(key_.end(), proj.m, proj.m + 16);
+    const Color bg = cam.background;
+    const Vec3 camScale = cam.object().lossyScale();
+    push(key_, {bg.r, bg.g, bg.b, camScale.x, camScale.y, camScale.z, float(sceneW_), float(sceneH_),
+                float(samples_), colorIsTexture_ ? 1.0f : 0.0f});
     const size_t head = key_.size();
+    const SceneObject::Pose seen = cam.object().drawnPose();
+    float nearest = kUnreached;  // from the eye to the nearest wall or roof
     for (const DrawItem& it : items_) {
         if (!isBackdrop(it)) continue;
         const Color c = it.mr->drawColor();
@@ -51,14 +67,46 @@ Renderer::Backdrop Renderer::chooseBackdrop(const Mat4& viewProj, Vec3 eye, floa
         const Vec3 s = o.lossyScale();
         push(key_, {float(it.shading), float(it.mr->shape), pose.position.x, pose.position.y, pose.position.z,
                     pose.rotation.x, pose.rotation.y, pose.rotation.z, pose.rotation.w, s.x, s.y, s.z, c.r, c.g, c.b});
+        // Every shape lies within its unit box.
+        for (const Vec3 from : {seen.position, eye}) {
+            const Vec3 local = pose.rotation.inverse() * (from - pose.position);
+            const Vec3 h{0.5f * std::fabs(s.x), 0.5f * std::fabs(s.y), 0.5f * std::fabs(s.z)};
+            const Vec3 out{std::max(std::fabs(local.x) - h.x, 0.0f), std::max(std::fabs(local.y) - h.y, 0.0f),
+                           std::max(std::fabs(local.z) - h.z, 0.0f)};
+            nearest = std::min(nearest, out.length());
+        }
     }
     if (key_.size() == head) return lastBackdropKey_.clear(), Backdrop::Whole;
+    const BackdropView view{seen.position, eye, seen.rotation, dim};
+    // How far on the screen a wall pixel can have moved between two views, at most: a turn moves
+    // it by the turn's angle times the pixels a radian spans, more towards the edges (by
+    // 1 + tan^2 of the angle off the axis); a step by the step over the distance to the wall.
+    // Perspective only: an orthographic view must match to the bit.
+    const bool perspective = proj.m[11] != 0;
+    const double spread = 0.5 * std::fabs(proj.m[5]) * double(sceneH_) *
+                          (1 + 1 / double(proj.m[0] * proj.m[0]) + 1 / double(proj.m[5] * proj.m[5]));
+    auto moved = [&](const BackdropView& a, const BackdropView& b) {
+        if (std::fabs(a.dim - b.dim) > kDimCreep) return kUnreached;
+        const Quat qa = a.turn, qb = b.turn;
+        // The turn's angle from the vector part of qa^-1 qb, which holds a small angle to the
+        // float's precision where acos of the dot product would not.
+        const double x = double(qa.w) * qb.x - double(qa.x) * qb.w - double(qa.y) * qb.z + double(qa.z) * qb.y;
+        const double y = double(qa.w) * qb.y + double(qa.x) * qb.z - double(qa.y) * qb.w - double(qa.z) * qb.x;
+        const double z = double(qa.w) * qb.z - double(qa.x) * qb.y + double(qa.y) * qb.x - double(qa.z) * qb.w;
+        const double turn = 2 * std::asin(std::min(1.0, std::sqrt(x * x + y * y + z * z)));
+        const double step = std::max(double(distance(a.eye, b.eye)), double(distance(a.shadedFrom, b.shadedFrom)));
+        if (step == 0 && turn == 0) return 0.0f;
+        if (!perspective || nearest <= 0) return kUnreached;
+        return float(spread * (turn + step / double(nearest)));
+    };
     Backdrop chosen = Backdrop::Whole;
-    if (key_ == backdropKey_) chosen = Backdrop::Laid;
-    else if (key_ == lastBackdropKey_ && ensureBackdropTarget()) chosen = Backdrop::Kept;
+    const bool same = key_ == lastBackdropKey_;
+    if (key_ == backdropKey_ && moved(view, backdropView_) <= kCreep) chosen = Backdrop::Laid;
+    else if (same && moved(view, lastBackdropView_) <= kStill && ensureBackdropTarget()) chosen = Backdrop::Kept;
     lastBackdropKey_.swap(key_);
+    lastBackdropView_ = view;
     if (chosen == Backdrop::Whole) return chosen;
-    if (chosen == Backdrop::Kept) backdropKey_ = lastBackdropKey_;
+    if (chosen == Backdrop::Kept) backdropKey_ = lastBackdropKey_, backdropView_ = view;
     gl::UseProgram(layProgram_.id);
     gl::UniformMatrix4fv(layProgram_.viewProj, 1, GL_FALSE, viewProj.m);
     return chosen;

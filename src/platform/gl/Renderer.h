@@ -160,7 +160,7 @@ private:
     // The walls and the roof (BackdropPass.cpp): whether this frame lays them back from the
     // kept backdrop, keeping it first if need be; the backdrop kept; laid back, the ribbon live.
     static bool isBackdrop(const DrawItem& it) { return it.shading == 4 || it.shading == 7; }
-    Backdrop chooseBackdrop(const Mat4& viewProj, Vec3 eye, float dim, Color background);
+    Backdrop chooseBackdrop(const Camera& cam, const Mat4& viewProj, const Mat4& proj, Vec3 eye, float dim);
     bool ensureBackdropTarget();
     void keepBackdrop(const MeshView& view);
     void layBackdrop(const MeshView& view);
@@ -238,9 +238,16 @@ private:
     unsigned backdropFbo_ = 0, backdropTex_ = 0;
     int backdropW_ = 0, backdropH_ = 0;
     // What the kept backdrop was drawn from, and what the last frame's walls and roof were
-    // (empty: nothing to keep). Kept only once a frame sees the same as the one before: while
+    // (empty: nothing to keep): what must match to the bit, and the view and lights, which may
+    // have crept a little. Kept only once a frame sees nearly what the one before saw: while
     // the camera or the lights move, every frame draws them whole and pays nothing more.
+    struct BackdropView {
+        Vec3 eye, shadedFrom;  // the camera drawn from, the eye the meshes are lit for
+        Quat turn;
+        float dim;
+    };
     std::vector<float> backdropKey_, lastBackdropKey_, key_;
+    BackdropView backdropView_{}, lastBackdropView_{};
     Backdrop backdrop_ = Backdrop::Whole;
     int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
 

@@ -88,7 +88,7 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, co
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
 
     const MeshView view{eye, pixelsPerUnit, perspective};
-    backdrop_ = chooseBackdrop(viewProj, eye, drawing.lightLevel, cam.background);
+    backdrop_ = chooseBackdrop(cam, viewProj, proj, eye, drawing.lightLevel);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
     meshProgram_ = 0;
