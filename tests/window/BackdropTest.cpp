@@ -162,11 +162,13 @@ TEST_P(BackdropChange, DrawsTheBackdropAgain) {
     const Frame before = drawn(Backdrop::Laid);
     GetParam().apply(*engine_, width_, height_);
     drawn(Backdrop::Whole);
-    drawn(Backdrop::Kept);
+    const Frame keeping = drawn(Backdrop::Kept);
     const Frame laid = drawn(Backdrop::Laid);
     const Frame reference = whole();
-    const Difference d = compare(laid, reference, kTolerance);
-    EXPECT_LE(d.pixels, kStray) << "most " << d.most << " levels off";
+    for (const Frame* f : {&keeping, &laid}) {
+        const Difference d = compare(*f, reference, kTolerance);
+        EXPECT_LE(d.pixels, kStray) << (f == &laid ? "laid" : "keeping") << ": most " << d.most << " levels off";
+    }
     // Else a stale picture would pass as well.
     if (before.width == reference.width) {
         EXPECT_GT(compare(before, reference, 8).pixels, reference.rgb.size() / 3 / 100);

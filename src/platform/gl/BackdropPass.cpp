@@ -148,9 +148,10 @@ bool Renderer::ensureBackdropTarget() {
     return true;
 }
 
-// The walls and the roof alone in the cleared frame, as a whole frame draws them, and skirts
+// The walls and the roof first in the cleared frame, as a whole frame draws them, and skirts
 // below the walls' feet (the walls themselves unchanged, so the kept pixels are the whole
-// frame's to the bit); resolved into the backdrop, the frame cleared again for the scene.
+// frame's to the bit), resolved into the backdrop. The frame keeps them: the live meshes are
+// drawn in front, the floor over the skirts, which lie below it.
 void Renderer::keepBackdrop(const MeshView& view) {
     for (const DrawItem& it : items_)
         if (isBackdrop(it)) drawItem(it, shadings_[size_t(it.shading)], view);
@@ -163,7 +164,6 @@ void Renderer::keepBackdrop(const MeshView& view) {
     gl::Disable(GL_CULL_FACE);
     resolveSamples(backdropFbo_, sceneW_, sceneH_);
     gl::BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
-    gl::Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl::Enable(GL_DEPTH_TEST);
     gl::Enable(GL_CULL_FACE);
     meshProgram_ = 0;

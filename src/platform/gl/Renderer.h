@@ -229,7 +229,7 @@ private:
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
             toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
-            dim = -1, court = -1, shadowMap = -1, wood = -1, grain = -1, reach = -1, backdrop = -1;
+            dim = -1, court = -1, shadowMap = -1, wood = -1, grain = -1, reach = -1;
     };
     std::array<MeshProgram, shaders::kShadingCount> shadings_{};  // the mesh shader's variants
     unsigned meshProgram_ = 0;  // the program drawItem last used

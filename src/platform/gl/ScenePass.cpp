@@ -96,7 +96,7 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, co
     for (const DrawItem& it : items_)
         if (backdrop_ == Backdrop::Whole || !isBackdrop(it))
             drawItem(it, shadings_[size_t(std::min(it.shading, shaders::kShadingCount - 1))], view);
-    if (backdrop_ != Backdrop::Whole) layBackdrop(view);
+    if (backdrop_ == Backdrop::Laid) layBackdrop(view);
     gl::FrontFace(GL_CCW);
     gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(0);
