@@ -28,9 +28,12 @@
 #include <vector>
 
 #include "app/Runner.h"
+#include "platform/camera/Camera.h"
 #include "platform/engine/Engine.h"
 #include "platform/frontend/Window.h"
+#include "platform/gl/Renderer.h"
 #include "platform/scene/Scene.h"
+#include "support/TestEngine.h"
 
 namespace swish {
 namespace {
@@ -236,6 +239,57 @@ void BM_GameFrame(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GameFrame)->Args({1280, 720})->Args({1920, 1080})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The game's view at rest, drawn by a renderer of the benchmark's own in blocks of frames taken
+// in turn: the camera still, so the walls and roof are laid from the kept backdrop, and the
+// camera panning about a pixel a frame, so every frame draws them whole. laid_over_whole, the
+// ratio of the two medians, is what the backdrop saves a frame once the view rests (the game's
+// own median mixes both, as its camera glides between shots). SWISH_BENCH_SCALE pins the scale.
+void BM_RestingArena(benchmark::State& state) {
+    const int width = int(state.range(0)), height = int(state.range(1));
+    for (auto _ : state) {
+        WindowConfig cfg;
+        cfg.width = width;
+        cfg.height = height;
+        std::string error, warning;
+        std::unique_ptr<Window> window = Window::open(cfg, error);
+        if (!window) return state.SkipWithError("no window (run under xvfb-run)");
+        Renderer renderer;
+        if (!renderer.init(error, warning)) return state.SkipWithError(error.c_str());
+        const char* pinned = std::getenv("SWISH_BENCH_SCALE");
+        renderer.resolution() = ResolutionController(pinned ? float(std::atof(pinned)) : 1.0f);
+        test::TestEngine game;
+        auto frame = [&] {
+            renderer.draw(*game, width, height, Color{0, 0, 0, 0});
+            window->present();
+        };
+        game->setDrawHook(frame);
+        window->pollEvents(*game);
+        if (!game.loadShipped().empty()) return state.SkipWithError("the game scene does not load");
+        game.step(60);  // the opening settles
+        SceneObject& cam = Camera::main(*game)->object();
+        const Vec3 rest = cam.position();
+        std::vector<double> laid, whole;
+        for (int block = 0; block < 16; ++block) {
+            const bool still = block % 2 == 0;
+            for (int i = 0; i < 24; ++i) {
+                cam.setPosition(still ? rest : rest + Vec3{0.02f * float(i + 1), 0, 0});
+                const Clock::time_point t0 = Clock::now();
+                frame();
+                const double ms = msSince(t0);
+                if (i < 4) continue;  // the frames that keep the backdrop again
+                const auto want = still ? Renderer::Backdrop::Laid : Renderer::Backdrop::Whole;
+                if (renderer.drawnBackdrop() != want) return state.SkipWithError("the backdrop was not drawn as meant");
+                (still ? laid : whole).push_back(ms);
+            }
+        }
+        state.counters["laid_ms"] = percentile(laid, 0.5);
+        state.counters["whole_ms"] = percentile(whole, 0.5);
+        state.counters["laid_over_whole"] = percentile(laid, 0.5) / percentile(whole, 0.5);
+        state.counters["scale"] = renderer.drawnBudget().scale;
+    }
+}
+BENCHMARK(BM_RestingArena)->Args({1280, 720})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace swish

@@ -114,7 +114,7 @@ function countWhatContextsMake() {
 }
 
 test('each canvas makes only what its layer draws with, at start-up and again after its context is lost', async () => {
-  const R8 = 0x8229, SRGB8_ALPHA8 = 0x8c43, DEPTH_COMPONENT24 = 0x81a6;
+  const R8 = 0x8229, SRGB8_ALPHA8 = 0x8c43, DEPTH_COMPONENT24 = 0x81a6, RGBA8 = 0x8058;
   const page = await openGame(web.browser, web.url, portrait, 'trace=1', countWhatContextsMake);
   const made = () => page.evaluate(() => JSON.parse(JSON.stringify(window.swishMade)));
   const atStart = await made();
@@ -125,11 +125,11 @@ test('each canvas makes only what its layer draws with, at start-up and again af
   assert.equal(hud.programs, 1, 'the HUD links the batch program alone');
   assert.equal(hud.buffers, 1, 'the HUD makes the batch buffer alone');
   assert.deepEqual(hud.textures, [R8, R8], 'the HUD uploads the two faces\' atlases alone');
-  // The scene: the mesh programs, the meshes, the wood (colour), grain and glow (one channel)
-  // and the shadow map; no font's atlas.
+  // The scene: the mesh programs, the meshes, the wood (colour), grain and glow (one channel),
+  // the shadow map and, once the view rests, the kept backdrop of walls and roof; no font's atlas.
   assert.ok(scene.programs > 3, `the scene links its mesh programs (${scene.programs})`);
-  assert.deepEqual([...scene.textures].sort(), [R8, R8, DEPTH_COMPONENT24, SRGB8_ALPHA8].sort(),
-    'the scene uploads the wood, grain and glow and makes its shadow map, and no more');
+  assert.deepEqual([...scene.textures].sort(), [R8, R8, DEPTH_COMPONENT24, SRGB8_ALPHA8, RGBA8].sort(),
+    'the scene uploads the wood, grain and glow and makes its shadow map and backdrop, and no more');
 
   // Lost and restored, the lost canvas's layer is made again as at start-up, no more, no less;
   // the other canvas keeps what it has.

@@ -27,7 +27,7 @@ GLuint compile(GLenum kind, const char* body, std::string& error, const std::str
 }  // namespace
 
 unsigned linkProgram(const char* vertex, const char* fragment, std::string& error, const std::string& defines) {
-    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error);
+    GLuint vs = compile(GL_VERTEX_SHADER, vertex, error, defines);
     if (!vs) return 0;
     GLuint fs = compile(GL_FRAGMENT_SHADER, fragment, error, defines);
     if (!fs) {

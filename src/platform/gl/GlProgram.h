@@ -1,6 +1,6 @@
 #pragma once
 // Shader programs from the sources in Shaders.h: the platform's header line, then `defines`
-// (a variant's #defines, fragment stage only), then the body.
+// (a variant's #defines, both stages), then the body.
 #include <string>
 
 namespace swish::gl {

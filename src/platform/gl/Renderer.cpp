@@ -37,17 +37,22 @@ void Renderer::releaseResources() {
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
     for (auto& f : faces_) gl::DeleteTextures(1, &f.texture), f.texture = 0;
-    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_, &scaledTex_})
+    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_, &scaledTex_, &backdropTex_})
         gl::DeleteTextures(1, t), *t = 0;
     gl::DeleteVertexArrays(1, &resolveVao_);
     for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb), *rb = 0;
-    for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_, &scaledFbo_}) gl::DeleteFramebuffers(1, fb), *fb = 0;
+    for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_, &scaledFbo_, &backdropFbo_})
+        gl::DeleteFramebuffers(1, fb), *fb = 0;
     for (MeshProgram& p : shadings_) gl::DeleteProgram(p.id), p = {};
+    gl::DeleteProgram(layProgram_.id), layProgram_ = {};
     for (unsigned* p : {&shadowProgram_, &ballShadowProgram_, &resolveProgram_, &resolveTwoProgram_, &upscaleProgram_, &batchProgram_})
         gl::DeleteProgram(*p), *p = 0;
     batchVao_ = batchVbo_ = resolveVao_ = 0;
     boundTexture_ = 0;
-    frameW_ = frameH_ = sceneW_ = sceneH_ = scaledW_ = scaledH_ = keptW_ = keptH_ = 0;
+    frameW_ = frameH_ = sceneW_ = sceneH_ = scaledW_ = scaledH_ = keptW_ = keptH_ = backdropW_ = backdropH_ = 0;
+    backdropKey_.clear();
+    lastBackdropKey_.clear();
+    backdrop_ = Backdrop::Whole;
     frameSamples_ = -1;
     colorIsTexture_ = scaledIsFrame_ = haveFrame_ = false;
     shadowKey_.clear();  // the map is drawn again into the new texture
@@ -114,8 +119,9 @@ bool Renderer::createResources(std::string& error) {
 bool Renderer::initMeshPrograms(std::string& error) {
     for (int look = 0; look < shaders::kShadingCount; ++look) {
         MeshProgram& p = shadings_[size_t(look)];
+        // The stands' vertices can be held to a part of the wall (BackdropPass.cpp).
         p.id = gl::linkProgram(shaders::kMeshVertex, shaders::kMeshFragment, error,
-                               "#define LOOK " + std::to_string(look) + "\n");
+                               "#define LOOK " + std::to_string(look) + (look == 4 ? "\n#define REACH\n" : "\n"));
         if (!p.id) return false;
         auto at = [&](const char* name) { return gl::GetUniformLocation(p.id, name); };
         p.model = at("uModel");
@@ -142,6 +148,8 @@ bool Renderer::initMeshPrograms(std::string& error) {
         gl::Uniform1i(p.wood, kWoodUnit);
         gl::Uniform1i(p.grain, kGrainUnit);
         gl::Uniform1i(p.shadowMap, kShadowUnit);
+        p.reach = at("uReach");
+        if (p.reach >= 0) reach(p, -kUnreached, kUnreached);
     }
     return true;
 }

@@ -10,11 +10,13 @@
 //
 // The passes, a file each: Renderer.cpp (start-up, the frame's order), ShadowPass.cpp (the key
 // light's map, sphere shadows on the floor), ScenePass.cpp (lit meshes), EffectsPass.cpp
-// (strands, sprites, particles, glows), FramePass.cpp (the multisampled frame, its resolve,
+// (strands, sprites, particles, glows), BackdropPass.cpp (the walls and roof kept while the
+// view rests, and laid back), FramePass.cpp (the multisampled frame, its resolve,
 // the scaled target, read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
 // all fill).
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -92,6 +94,11 @@ public:
     // The last drawn frame as RGB rows top-down; false before the first frame or when frames
     // are not kept.
     bool readFrame(std::vector<uint8_t>& rgb, int& width, int& height);
+    // How the last frame drew the arena's walls and roof (BackdropPass.cpp): shaded in full
+    // (what they depend on changed since the frame before); shaded into the kept backdrop and
+    // laid back from it; laid back from the backdrop an earlier frame kept.
+    enum class Backdrop { Whole, Kept, Laid };
+    Backdrop drawnBackdrop() const { return backdrop_; }
 
 private:
     struct Mesh {
@@ -115,7 +122,8 @@ private:
     static constexpr int kShadowSize = 1024;  // texels across the key light's shadow map
     // Every sampler on its own unit, for good: WebGL rejects a draw while a program's shadow
     // sampler still points at a unit holding a colour texture.
-    static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6, kScaledUnit = 7;
+    static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6, kScaledUnit = 7,
+                         kBackdropUnit = 8;
     struct DrawItem {
         const MeshRenderer* mr;
         float depth;
@@ -142,6 +150,24 @@ private:
     void gatherSpheres(Engine& e);
     void drawShadowMap(Engine& e);
     void drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, const Mat4& proj, int width, int height);
+    struct MeshProgram;
+    struct MeshView {
+        Vec3 eye;
+        float pixelsPerUnit;  // how many pixels a unit spans at distance 1 (or anywhere, orthographic)
+        bool perspective;
+    };
+    void drawItem(const DrawItem& it, const MeshProgram& p, const MeshView& view);
+    // The walls and the roof (BackdropPass.cpp): whether this frame lays them back from the
+    // kept backdrop, keeping it first if need be; the backdrop kept; laid back, the ribbon live.
+    static bool isBackdrop(const DrawItem& it) { return it.shading == 4 || it.shading == 7; }
+    Backdrop chooseBackdrop(const Camera& cam, const Mat4& viewProj, const Mat4& proj, Vec3 eye, float dim);
+    bool ensureBackdropTarget();
+    void keepBackdrop(const MeshView& view);
+    void layBackdrop(const MeshView& view);
+    // Holds the stands' vertices between two heights, the foot carried `skirt` further down
+    // (Shaders.h, uReach); ±kUnreached: the wall as authored.
+    static constexpr float kUnreached = std::numeric_limits<float>::max();
+    void reach(const MeshProgram& p, float low, float high, float skirt = 0);
     void drawBallShadows(const Mat4& viewProj);
     void drawStrands(const Camera& cam, const Mat4& viewProj);
     void drawEffects(Engine& e, const Camera& cam, const Mat4& viewProj);
@@ -203,9 +229,26 @@ private:
         unsigned id = 0;
         int model = -1, viewProj = -1, lightViewProj = -1, normal = -1, color = -1, scale = -1, eye = -1,
             toLight = -1, lightColor = -1, sky = -1, ground = -1, fogColor = -1, fog = -1, viewport = -1, time = -1,
-            dim = -1, court = -1, shadowMap = -1, wood = -1, grain = -1;
+            dim = -1, court = -1, shadowMap = -1, wood = -1, grain = -1, reach = -1;
     };
     std::array<MeshProgram, shaders::kShadingCount> shadings_{};  // the mesh shader's variants
+    unsigned meshProgram_ = 0;  // the program drawItem last used
+    // The walls and roof drawn alone, resolved, at the scene's size; made when first kept.
+    MeshProgram layProgram_{};
+    unsigned backdropFbo_ = 0, backdropTex_ = 0;
+    int backdropW_ = 0, backdropH_ = 0;
+    // What the kept backdrop was drawn from, and what the last frame's walls and roof were
+    // (empty: nothing to keep): what must match to the bit, and the view and lights, which may
+    // have crept a little. Kept only once a frame sees nearly what the one before saw: while
+    // the camera or the lights move, every frame draws them whole and pays nothing more.
+    struct BackdropView {
+        Vec3 eye, shadedFrom;  // the camera drawn from, the eye the meshes are lit for
+        Quat turn;
+        float dim;
+    };
+    std::vector<float> backdropKey_, lastBackdropKey_, key_;
+    BackdropView backdropView_{}, lastBackdropView_{};
+    Backdrop backdrop_ = Backdrop::Whole;
     int uShadowModel_ = -1, uShadowLight_ = -1, uMatrix_ = -1, uAtlas_ = -1;
 
     struct Face {

@@ -87,47 +87,54 @@ void Renderer::drawMeshes(Engine& e, const Camera& cam, const Mat4& viewProj, co
     }
     std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) { return a.depth < b.depth; });
 
+    const MeshView view{eye, pixelsPerUnit, perspective};
+    backdrop_ = chooseBackdrop(cam, viewProj, proj, eye, drawing.lightLevel);
     gl::Enable(GL_CULL_FACE);
     gl::CullFace(GL_BACK);
-    unsigned program = 0;
-    for (const DrawItem& it : items_) {
-        const SceneObject& obj = it.mr->object();
-        const Vec3 s = obj.lossyScale();
-        if (std::fabs(s.x) < 1e-8f || std::fabs(s.y) < 1e-8f || std::fabs(s.z) < 1e-8f) continue;
-        // Bodies in flight are drawn between their last two physics steps.
-        const SceneObject::Pose pose = obj.drawnPose();
-        const Quat q = pose.rotation;
-        const Mat4 model = Mat4::trs(pose.position, q, s);
-        // Inverse transpose of rotation x scale: rotation x inverse scale.
-        const Vec3 ax = q * Vec3::right(), ay = q * Vec3::up(), az = q * Vec3::forward();
-        const Vec3 nx = ax / s.x, ny = ay / s.y, nz = az / s.z;
-        const float normal[9] = {nx.x, nx.y, nx.z, ny.x, ny.y, ny.z, nz.x, nz.y, nz.z};
-        const Color authored = it.mr->drawColor();
-        const Color c{lighting::toLinear(authored.r), lighting::toLinear(authored.g), lighting::toLinear(authored.b),
-                      authored.a};
-        const MeshProgram& p = shadings_[size_t(std::min(it.shading, shaders::kShadingCount - 1))];
-        if (p.id != program) gl::UseProgram(program = p.id);
-        gl::UniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
-        gl::UniformMatrix3fv(p.normal, 1, GL_FALSE, normal);
-        gl::Uniform4fv(p.color, 1, &c.r);
-        const Vec3 size{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
-        gl::Uniform3fv(p.scale, 1, &size.x);
-        // A plane is seen from both sides; a mirrored object winds the other way round. The
-        // camera looks down +z, so counter-clockwise from outside is clockwise on the screen.
-        const bool plane = it.mr->shape == MeshShape::Plane;
-        if (plane) gl::Disable(GL_CULL_FACE);
-        gl::FrontFace(s.x * s.y * s.z < 0 ? GL_CCW : GL_CW);
-        // How many pixels the outline's radius spans (an orthographic camera does not shrink it).
-        const float r = roundRadius(obj, it.mr->shape), far = std::max(distance(pose.position, eye) - r, 0.05f);
-        const float pixels = r * pixelsPerUnit / (perspective ? far : 1.0f);
-        const Mesh& m = mesh(it.mr->shape, pixels);
-        gl::BindVertexArray(m.vao);
-        gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
-        if (plane) gl::Enable(GL_CULL_FACE);
-    }
+    meshProgram_ = 0;
+    if (backdrop_ == Backdrop::Kept) keepBackdrop(view);
+    for (const DrawItem& it : items_)
+        if (backdrop_ == Backdrop::Whole || !isBackdrop(it))
+            drawItem(it, shadings_[size_t(std::min(it.shading, shaders::kShadingCount - 1))], view);
+    if (backdrop_ == Backdrop::Laid) layBackdrop(view);
     gl::FrontFace(GL_CCW);
     gl::Disable(GL_CULL_FACE);
     gl::BindVertexArray(0);
+}
+
+void Renderer::drawItem(const DrawItem& it, const MeshProgram& p, const MeshView& view) {
+    const SceneObject& obj = it.mr->object();
+    const Vec3 s = obj.lossyScale();
+    if (std::fabs(s.x) < 1e-8f || std::fabs(s.y) < 1e-8f || std::fabs(s.z) < 1e-8f) return;
+    // Bodies in flight are drawn between their last two physics steps.
+    const SceneObject::Pose pose = obj.drawnPose();
+    const Quat q = pose.rotation;
+    const Mat4 model = Mat4::trs(pose.position, q, s);
+    // Inverse transpose of rotation x scale: rotation x inverse scale.
+    const Vec3 ax = q * Vec3::right(), ay = q * Vec3::up(), az = q * Vec3::forward();
+    const Vec3 nx = ax / s.x, ny = ay / s.y, nz = az / s.z;
+    const float normal[9] = {nx.x, nx.y, nx.z, ny.x, ny.y, ny.z, nz.x, nz.y, nz.z};
+    const Color authored = it.mr->drawColor();
+    const Color c{lighting::toLinear(authored.r), lighting::toLinear(authored.g), lighting::toLinear(authored.b),
+                  authored.a};
+    if (p.id != meshProgram_) gl::UseProgram(meshProgram_ = p.id);
+    gl::UniformMatrix4fv(p.model, 1, GL_FALSE, model.m);
+    gl::UniformMatrix3fv(p.normal, 1, GL_FALSE, normal);
+    gl::Uniform4fv(p.color, 1, &c.r);
+    const Vec3 size{std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+    gl::Uniform3fv(p.scale, 1, &size.x);
+    // A plane is seen from both sides; a mirrored object winds the other way round. The
+    // camera looks down +z, so counter-clockwise from outside is clockwise on the screen.
+    const bool plane = it.mr->shape == MeshShape::Plane;
+    if (plane) gl::Disable(GL_CULL_FACE);
+    gl::FrontFace(s.x * s.y * s.z < 0 ? GL_CCW : GL_CW);
+    // How many pixels the outline's radius spans (an orthographic camera does not shrink it).
+    const float r = roundRadius(obj, it.mr->shape), far = std::max(distance(pose.position, view.eye) - r, 0.05f);
+    const float pixels = r * view.pixelsPerUnit / (view.perspective ? far : 1.0f);
+    const Mesh& m = mesh(it.mr->shape, pixels);
+    gl::BindVertexArray(m.vao);
+    gl::DrawElements(GL_TRIANGLES, m.count, GL_UNSIGNED_INT, nullptr);
+    if (plane) gl::Enable(GL_CULL_FACE);
 }
 
 }  // namespace swish

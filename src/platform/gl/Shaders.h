@@ -28,12 +28,25 @@ uniform mat4 uModel;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform mat3 uNormalMatrix;
+#ifdef REACH
+uniform vec3 uReach;
+#endif
 out vec3 vNormal;
 out vec3 vWorld;
 out vec3 vLocal;
 out vec3 vShadow;
 void main() {
+#ifdef REACH
+    // The stands drawn in parts while the backdrop is kept (BackdropPass.cpp): held between two
+    // heights (x, y), the live LED ribbon and the laid wall above and below it, which meet
+    // exactly at the same clamped corners; or (z > 0) the skirt a box wall hangs from its foot,
+    // z deep, the top corners on the foot's. (-max, max, 0): as authored.
+    vec3 corner = uReach.z > 0.0 ? vec3(aPosition.x, -0.5, aPosition.z) : aPosition;
+    vec4 world = uModel * vec4(corner, 1.0);
+    world.y = clamp(world.y - (aPosition.y < 0.0 ? uReach.z : 0.0), uReach.x, uReach.y);
+#else
     vec4 world = uModel * vec4(aPosition, 1.0);
+#endif
     vWorld = world.xyz;
     vLocal = aPosition;
     vNormal = uNormalMatrix * aNormal;
@@ -267,6 +280,14 @@ void main() {
     colour *= 1.0 - uViewport.z * dot(sp, sp);
     fragColor = vec4(toSrgb(colour), uColor.a);
 }
+)";
+
+// The kept backdrop laid back where the walls and the roof are: the resolved colour of the
+// pixel, the same at each of its samples. Drawn with kMeshVertex, so depth is the meshes' own.
+inline constexpr const char* kBackdropFragment = R"(
+uniform sampler2D uBackdrop;
+out vec4 fragColor;
+void main() { fragColor = vec4(texelFetch(uBackdrop, ivec2(gl_FragCoord.xy), 0).rgb, 1.0); }
 )";
 
 // The shadows of a sphere on the floor, drawn over the lit floor as a darkening quad around
