@@ -17,6 +17,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/frontend/Window.h"
 #include "platform/gl/Lighting.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
@@ -248,6 +249,81 @@ TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
         for (int x = 0; x < png.width; ++x)
             if (!near(png.at(float(x), float(y)), rgbOf(cover), 1, "")) ++off;
     EXPECT_EQ(off, 0) << "pixels not in the cover colour";
+}
+
+// An outlined label draws as its glyphs stamped in the outline colour around their place (a
+// drop shadow at half strength, then rings of stamps at most 2.5 pixels apart), the glyphs
+// over them: the same label drawn here from plain labels at those offsets must match it, over
+// a panel and the sky alike, for outlines of one ring to four and a label half faded.
+TEST_F(WindowFrame, AnOutlinedLabelLooksAsItsGlyphsStampedAroundIt) {
+    Engine& e = *engine_;
+    buildWorld();
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    uiRect(e, "Panel", canvas, {0, 300, 1100, 500}).addComponent<Image>().color = kGreen;
+    const Rect box{150, 350, 1600, 400};
+    const Color fill{1, 0.9f, 0.6f, 1}, outlineColor{0.2f, 0.02f, 0.3f, 0.85f};
+    const float px = window_->framebufferSize().x / 1920;  // pixels per canvas unit
+    struct Case {
+        float outline, alpha;
+        const char* font;
+    };
+    for (const Case& c : {Case{6, 1, "display"}, Case{14, 1, "text"}, Case{24, 0.6f, "display"}, Case{40, 1, "text"}}) {
+        SCOPED_TRACE(c.outline);
+        auto label = [&](SceneObject& parent, Vec2 d, Color colour, float outline) {
+            SceneObject& o = uiRect(e, "Label", parent, {box.x + d.x, box.y + d.y, box.width, box.height});
+            auto& t = o.addComponent<Text>();
+            t.setText("Swish 8!");
+            t.font = c.font;
+            t.fontSize = 260;
+            t.color = colour;
+            t.outline = outline;
+            t.outlineColor = outlineColor;
+        };
+        SceneObject& one = e.scene().create("Outlined", &canvas);
+        one.addComponent<RectTransform>();
+        one.addComponent<CanvasGroup>().alpha = c.alpha;
+        label(one, {0, 0}, fill, c.outline);
+        const Png outlined = frame("outlined");
+        one.setActive(false);
+
+        SceneObject& stamped = e.scene().create("Stamped", &canvas);
+        stamped.addComponent<RectTransform>();
+        stamped.addComponent<CanvasGroup>().alpha = c.alpha;
+        const float o = c.outline, opx = o * px;
+        label(stamped, {o * 0.3f, -o * 0.9f}, {outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * 0.5f}, 0);
+        const int rings = std::clamp(int(std::ceil(opx / 2.5f)), 1, 4);
+        for (int k = 1; k <= rings; ++k) {
+            const float ring = float(k) / float(rings);
+            const int stamps = std::clamp(int(std::ceil(2 * mathf::kPi * opx * ring / 2.5f)), 6, 24);
+            for (int i = 0; i < stamps; ++i) {
+                const float a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
+                label(stamped, {std::cos(a) * o * ring, std::sin(a) * o * ring}, outlineColor, 0);
+            }
+        }
+        label(stamped, {0, 0}, fill, 0);
+        const Png reference = frame("stamped");
+        stamped.setActive(false);
+        ASSERT_TRUE(outlined.data && reference.data);
+
+        // Each stamp blended on its own rounds to a level; a few levels apart at most, where
+        // a missing ring, a stamp turned the wrong way or the shadow's strength is far off.
+        int worst = 0, darkened = 0;
+        long long off = 0;
+        for (int y = 0; y < outlined.height; ++y)
+            for (int x = 0; x < outlined.width; ++x) {
+                const Rgb a = outlined.at(float(x), float(y)), b = reference.at(float(x), float(y));
+                const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                worst = std::max(worst, d);
+                off += d > 2;
+                const Rgb sky = rgbOf(kSky);
+                darkened += a.g + 40 < sky.g && x > 1100 * px;  // the outline over the sky, beside the panel
+            }
+        EXPECT_LE(worst, 16);
+        EXPECT_LT(off, 60) << "pixels more than two levels apart";
+        EXPECT_GT(darkened, 200) << "no outline drawn";
+    }
 }
 
 // The shadow map is drawn again only where moved casters were and are: what it leaves must be
