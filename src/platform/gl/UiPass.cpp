@@ -72,8 +72,13 @@ void Renderer::drawUi(Engine& e, int width, int height) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.sort < b.sort; });
     const float screen[16] = {2.0f / float(width), 0, 0, 0, 0, 2.0f / float(height), 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
     std::memcpy(uiMatrix_, screen, sizeof screen);
+    // A page keeps its flat layer's picture itself (drawFlatLayer); the window keeps its UI
+    // in a layer of its own.
+    const bool layered = !recording_ && ensureUiLayer(width, height);
+    if (layered) recording_ = true, recorded_.clear();
     for (const Item& it : items) drawWidgets(*it.obj);
     flush(screen);
+    if (layered) recording_ = false, drawUiLayer(width, height);
 }
 
 // Where a UI object's local rectangle space lands on the screen: rotation and scale of the
