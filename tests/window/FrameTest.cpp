@@ -251,6 +251,43 @@ TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
     EXPECT_EQ(off, 0) << "pixels not in the cover colour";
 }
 
+// The window keeps its UI as a layer of its own, drawn again only when it draws differently:
+// a frame must still show the scene as it is now under an unchanged veil, and a veil whose
+// colour or place changed as it is now, nothing left where it was.
+TEST_F(WindowFrame, TheUiFollowsItsOwnChangesAndTheSceneUnderIt) {
+    Engine& e = *engine_;
+    Camera& cam = buildWorld();
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    SceneObject& veil = uiRect(e, "Veil", canvas, {760, 340, 400, 400});  // over the screen centre
+    Image& image = veil.addComponent<Image>();
+    image.color = Color::white();
+    veil.addComponent<CanvasGroup>().alpha = 0.5f;
+    const Vec2 fb = window_->framebufferSize(), mid{fb.x / 2, fb.y / 2};
+    const float px = fb.x / 1920;
+    const Vec3 eye = cam.object().position(), face{0, 0, -0.5f};
+    const Color red = lighting::lit(kRed, {0, 0, -1}, (eye - face).normalized(), distance(eye, face));
+
+    const Png first = frame("ui-first");
+    EXPECT_TRUE(near(first.at(mid.x, mid.y), rgbOf(mix(red, Color::white(), 0.5f)), 3, "veil over the cube"));
+    e.scene().find("Cube")->setPosition({0, 30, 0});  // out of view
+    const Png moved = frame("ui-scene-moved");
+    EXPECT_TRUE(near(moved.at(mid.x, mid.y), rgbOf(mix(kSky, Color::white(), 0.5f)), 3, "veil over the sky"));
+    image.color = kGreen;
+    const Png green = frame("ui-green");
+    EXPECT_TRUE(near(green.at(mid.x, mid.y), rgbOf(mix(kSky, kGreen, 0.5f)), 3, "green veil"));
+    image.color = Color::white();
+    const Png back = frame("ui-back");
+    ASSERT_TRUE(moved.data && back.data);
+    EXPECT_EQ(std::memcmp(moved.data.get(), back.data.get(), size_t(back.width) * size_t(back.height) * 3), 0)
+        << "the same UI over the same scene drew differently";
+    veil.getComponent<RectTransform>()->setAnchoredPosition({100, 100});
+    const Png away = frame("ui-away");
+    EXPECT_TRUE(near(away.at(mid.x, mid.y), rgbOf(kSky), 1, "where the veil was"));
+    EXPECT_TRUE(near(away.at(300 * px, 300 * px), rgbOf(mix(kSky, Color::white(), 0.5f)), 3, "where it is"));
+}
+
 // An outlined label draws as its glyphs stamped in the outline colour around their place (a
 // drop shadow at half strength, then rings of stamps at most 2.5 pixels apart), the glyphs
 // over them: the same label drawn here from plain labels at those offsets must match it, over
