@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -286,6 +287,54 @@ TEST_F(WindowFrame, TheUiFollowsItsOwnChangesAndTheSceneUnderIt) {
     const Png away = frame("ui-away");
     EXPECT_TRUE(near(away.at(mid.x, mid.y), rgbOf(kSky), 1, "where the veil was"));
     EXPECT_TRUE(near(away.at(300 * px, 300 * px), rgbOf(mix(kSky, Color::white(), 0.5f)), 3, "where it is"));
+}
+
+// What changed in the UI (a clock's digits, a bar filling) is drawn again into its layer only
+// where it was and is: the layer must come out as one drawn whole, under and over what stayed.
+TEST_F(WindowFrame, AUiLayerDrawnAgainInPartIsTheLayerDrawnWhole) {
+    Engine& e = *engine_;
+    buildWorld();
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    Image& panel = uiRect(e, "Panel", canvas, {500, 300, 900, 500}).addComponent<Image>();
+    panel.color = {0.02f, 0.03f, 0.08f, 0.7f};
+    panel.cornerRadius = 40;
+    panel.shadow = 30;
+    Image& bar = uiRect(e, "Bar", canvas, {560, 360, 780, 60}).addComponent<Image>();
+    bar.color = kOrange;
+    bar.cornerRadius = 30;
+    bar.filled = true;
+    bar.setFillAmount(0.3f);
+    Text& clock = uiRect(e, "Clock", canvas, {560, 450, 780, 300}).addComponent<Text>();
+    clock.setText("00:45");
+    clock.fontSize = 200;
+    clock.font = "display";
+    clock.outline = 12;
+    SceneObject& veil = uiRect(e, "Veil", canvas, {1100, 200, 500, 700});  // over part of each
+    veil.addComponent<Image>().color = Color::white();
+    veil.addComponent<CanvasGroup>().alpha = 0.3f;
+
+    // Each change on its own, so what one leaves to clear is not inside the other's pixels.
+    const std::function<void()> changes[] = {[&] { bar.setFillAmount(0.2f); },  // shrinks: where it was is cleared
+                                             [&] { clock.setText("00:44"); }};
+    for (const auto& change : changes) {
+        const Png before = frame("ui-before");
+        change();
+        const Png part = frame("ui-part");
+        std::string error;
+        ASSERT_TRUE(window_->recreateGraphics(error)) << error;  // a new layer, drawn whole
+        const Png whole = frame("ui-whole");
+        ASSERT_TRUE(before.data && part.data && whole.data);
+        size_t differ = 0, changed = 0;
+        const size_t bytes = size_t(part.width) * size_t(part.height) * 3;
+        for (size_t i = 0; i < bytes; i += 3) {
+            differ += std::memcmp(part.data.get() + i, whole.data.get() + i, 3) != 0;
+            changed += std::memcmp(part.data.get() + i, before.data.get() + i, 3) != 0;
+        }
+        EXPECT_EQ(differ, 0u) << "pixels where the layer drawn in part differs from the layer drawn whole";
+        EXPECT_GT(changed, 100u) << "the change did not show in the picture";
+    }
 }
 
 // An outlined label draws as its glyphs stamped in the outline colour around their place (a

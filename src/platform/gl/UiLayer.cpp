@@ -1,6 +1,8 @@
 #include "platform/gl/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <string>
 
 #include "platform/gl/GlFunctions.h"
@@ -48,15 +50,63 @@ bool Renderer::ensureUiLayer(int width, int height) {
     return ok;
 }
 
-// recorded_ holds this frame's UI draws: drawn into the layer when they differ from what it
+namespace {
+
+struct Box {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool empty() const { return x1 < x0; }
+    void add(const Box& b) { x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0), x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1); }
+};
+
+template <class Vertex>
+Box bounds(const Vertex* t, size_t n) {
+    Box b;
+    for (size_t i = 0; i < n; ++i) b.add({t[i].x, t[i].y, t[i].x, t[i].y});
+    return b;
+}
+
+}  // namespace
+
+// recorded_ holds this frame's UI draws: drawn into the layer where they differ from what it
 // holds, then the layer laid over the bound target.
 void Renderer::drawUiLayer(int width, int height) {
     const float screen[16] = {2.0f / float(width), 0, 0, 0, 0, 2.0f / float(height), 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
+    // The pixels where this frame draws differently from the layer: the triangles that
+    // changed, where they were and are (a batch whose count of them changed, all of it), or
+    // everything (a new layer holds nothing to keep).
+    auto changed = [&] {
+        const Box all{0, 0, float(width), float(height)};
+        if (recorded_.size() != uiShown_.size()) return all;
+        Box dirty;
+        for (size_t i = 0; i < recorded_.size(); ++i) {
+            const Recorded &a = recorded_[i], &b = uiShown_[i];
+            if (a == b) continue;
+            if (a.texture != b.texture || a.matrix != b.matrix || a.blend != b.blend || a.stamps != b.stamps ||
+                a.vertices.size() != b.vertices.size()) {
+                dirty.add(bounds(a.vertices.data(), a.vertices.size()));
+                dirty.add(bounds(b.vertices.data(), b.vertices.size()));
+                continue;
+            }
+            for (size_t k = 0; k + 2 < a.vertices.size(); k += 3)
+                if (std::memcmp(&a.vertices[k], &b.vertices[k], 3 * sizeof a.vertices[k]) != 0) {
+                    dirty.add(bounds(&a.vertices[k], 3));
+                    dirty.add(bounds(&b.vertices[k], 3));
+                }
+        }
+        return dirty;
+    };
     GLint target = 0;
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    if (recorded_ != uiShown_) {
+    // The layer is drawn again only over what changed (a clock's digits, a bar filling):
+    // scissored, every pixel there sees the same draws as a whole redraw would give it.
+    const Box dirty = changed();
+    if (!dirty.empty()) {
+        const int x0 = std::clamp(int(std::floor(dirty.x0)) - 1, 0, width), y0 = std::clamp(int(std::floor(dirty.y0)) - 1, 0, height);
+        const int x1 = std::clamp(int(std::ceil(dirty.x1)) + 1, 0, width), y1 = std::clamp(int(std::ceil(dirty.y1)) + 1, 0, height);
         gl::BindFramebuffer(GL_FRAMEBUFFER, uiFbo_);
         gl::Viewport(0, 0, width, height);
+        gl::Enable(GL_SCISSOR_TEST);
+        gl::Scissor(x0, y0, x1 - x0, y1 - y0);
         gl::ClearColor(0, 0, 0, 0);
         gl::Clear(GL_COLOR_BUFFER_BIT);
         // Over nothing, what the draws leave is premultiplied colour with its coverage, which
@@ -67,11 +117,9 @@ void Renderer::drawUiLayer(int width, int height) {
         for (const Recorded& r : recorded_) {
             // Every UI draw is in pixels (screen); a triangle marks the squares its bounds meet.
             for (size_t i = 0; i + 2 < r.vertices.size(); i += 3) {
-                const BatchVertex* t = &r.vertices[i];
-                const float x0 = std::min({t[0].x, t[1].x, t[2].x}), x1 = std::max({t[0].x, t[1].x, t[2].x});
-                const float y0 = std::min({t[0].y, t[1].y, t[2].y}), y1 = std::max({t[0].y, t[1].y, t[2].y});
-                const int c0 = std::max(int(x0) / kTile, 0), c1 = std::min(int(x1) / kTile, cols - 1);
-                const int r0 = std::max(int(y0) / kTile, 0), r1 = std::min(int(y1) / kTile, rows - 1);
+                const Box b = bounds(&r.vertices[i], 3);
+                const int c0 = std::clamp(int(std::floor(b.x0)) / kTile, 0, cols - 1), c1 = std::clamp(int(b.x1) / kTile, 0, cols - 1);
+                const int r0 = std::clamp(int(std::floor(b.y0)) / kTile, 0, rows - 1), r1 = std::clamp(int(b.y1) / kTile, 0, rows - 1);
                 for (int y = r0; y <= r1; ++y)
                     for (int x = c0; x <= c1; ++x) covered[size_t(y) * size_t(cols) + size_t(x)] = 1;
             }
@@ -80,6 +128,7 @@ void Renderer::drawUiLayer(int width, int height) {
             stamps_ = r.stamps;
             flush(r.matrix.data(), r.blend);
         }
+        gl::Disable(GL_SCISSOR_TEST);
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         // The covered squares, a quad for each run of them along a row.
         uiCover_.clear();
