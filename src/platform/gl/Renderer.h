@@ -11,8 +11,9 @@
 // The passes, a file each: Renderer.cpp (start-up, the frame's order), ShadowPass.cpp (the key
 // light's map, sphere shadows on the floor), ScenePass.cpp (lit meshes), EffectsPass.cpp
 // (strands, sprites, particles, glows), FramePass.cpp (the multisampled frame, its resolve,
-// the scaled target, read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
-// all fill).
+// the scaled target, read-back), UiPass.cpp (swipe trail, widgets, text), UiLayer.cpp (the
+// window's UI kept as a layer, drawn again where it changed), Batcher.cpp (the triangle batch
+// they all fill).
 #include <array>
 #include <cstdint>
 #include <optional>

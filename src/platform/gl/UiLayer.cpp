@@ -9,14 +9,27 @@
 #include "platform/gl/GlProgram.h"
 
 // The window's UI as a layer of its own. Most frames of a match draw the HUD just as the last
-// one did; on a software renderer its panels' soft edges and its labels' outlines cost about
-// as much as the scene at half scale, where laying the finished layer over the frame costs a
-// texel a pixel it covers.
+// one did; on a software renderer its panels' soft edges and its labels' outlines drawn afresh
+// cost about a quarter of a frame at half scale, where laying the finished layer over the
+// frame costs a texel a pixel it covers.
 namespace swish {
 namespace {
 
 constexpr int kTile = 32;  // pixels a side of the squares the layer is laid over in
-constexpr int kUiLayerUnit = 8;
+constexpr int kUiLayerUnit = 8;  // a unit of its own, past the renderer's others
+
+struct Box {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool empty() const { return x1 < x0; }
+    void add(const Box& b) { x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0), x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1); }
+};
+
+template <class Vertex>
+Box bounds(const Vertex* t, size_t n) {
+    Box b;
+    for (size_t i = 0; i < n; ++i) b.add({t[i].x, t[i].y, t[i].x, t[i].y});
+    return b;
+}
 
 }  // namespace
 
@@ -45,27 +58,11 @@ bool Renderer::ensureUiLayer(int width, int height) {
     const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     gl::BindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     uiShown_.clear();
+    uiCover_.clear();
     uiW_ = ok ? width : 0;
     uiH_ = ok ? height : 0;
     return ok;
 }
-
-namespace {
-
-struct Box {
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    bool empty() const { return x1 < x0; }
-    void add(const Box& b) { x0 = std::min(x0, b.x0), y0 = std::min(y0, b.y0), x1 = std::max(x1, b.x1), y1 = std::max(y1, b.y1); }
-};
-
-template <class Vertex>
-Box bounds(const Vertex* t, size_t n) {
-    Box b;
-    for (size_t i = 0; i < n; ++i) b.add({t[i].x, t[i].y, t[i].x, t[i].y});
-    return b;
-}
-
-}  // namespace
 
 // recorded_ holds this frame's UI draws: drawn into the layer where they differ from what it
 // holds, then the layer laid over the bound target.
