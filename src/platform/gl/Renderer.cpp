@@ -160,7 +160,7 @@ bool Renderer::initPrograms(std::string& error) {
                                                             "#define MAX_STAMPS " + std::to_string(shaders::kMaxStamps) + "\n")
                                           : 0;
     if (!batch || (scene && !ballShadow) || (drawsFlat() && !outline)) {
-        for (GLuint p : {shadow, batch, ballShadow})
+        for (GLuint p : {shadow, batch, ballShadow, outline})
             if (p) gl::DeleteProgram(p);
         return false;
     }
