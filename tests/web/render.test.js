@@ -120,9 +120,9 @@ test('each canvas makes only what its layer draws with, at start-up and again af
   const atStart = await made();
   const hud = atStart.canvas, scene = atStart.scene;
   assert.ok(hud && scene, 'both canvases got a WebGL 2 context');
-  // The HUD: the batch's program and vertex buffer, the two faces' atlases (the fallback face's
-  // only when one of them is missing).
-  assert.equal(hud.programs, 1, 'the HUD links the batch program alone');
+  // The HUD: the batch's program and the outlined labels', the batch's vertex buffer, the two
+  // faces' atlases (the fallback face's only when one of them is missing).
+  assert.equal(hud.programs, 2, 'the HUD links the batch and outline programs alone');
   assert.equal(hud.buffers, 1, 'the HUD makes the batch buffer alone');
   assert.deepEqual(hud.textures, [R8, R8], 'the HUD uploads the two faces\' atlases alone');
   // The scene: the mesh programs, the meshes, the wood (colour), grain and glow (one channel),

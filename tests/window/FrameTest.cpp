@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -17,6 +18,7 @@
 #include "platform/camera/Camera.h"
 #include "platform/frontend/Window.h"
 #include "platform/gl/Lighting.h"
+#include "platform/math/Mathf.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/scene/Scene.h"
@@ -248,6 +250,166 @@ TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
         for (int x = 0; x < png.width; ++x)
             if (!near(png.at(float(x), float(y)), rgbOf(cover), 1, "")) ++off;
     EXPECT_EQ(off, 0) << "pixels not in the cover colour";
+}
+
+// The window keeps its UI as a layer of its own, drawn again only when it draws differently:
+// a frame must still show the scene as it is now under an unchanged veil, and a veil whose
+// colour or place changed as it is now, nothing left where it was.
+TEST_F(WindowFrame, TheUiFollowsItsOwnChangesAndTheSceneUnderIt) {
+    Engine& e = *engine_;
+    Camera& cam = buildWorld();
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    SceneObject& veil = uiRect(e, "Veil", canvas, {760, 340, 400, 400});  // over the screen centre
+    Image& image = veil.addComponent<Image>();
+    image.color = Color::white();
+    veil.addComponent<CanvasGroup>().alpha = 0.5f;
+    const Vec2 fb = window_->framebufferSize(), mid{fb.x / 2, fb.y / 2};
+    const float px = fb.x / 1920;
+    const Vec3 eye = cam.object().position(), face{0, 0, -0.5f};
+    const Color red = lighting::lit(kRed, {0, 0, -1}, (eye - face).normalized(), distance(eye, face));
+
+    const Png first = frame("ui-first");
+    EXPECT_TRUE(near(first.at(mid.x, mid.y), rgbOf(mix(red, Color::white(), 0.5f)), 3, "veil over the cube"));
+    e.scene().find("Cube")->setPosition({0, 30, 0});  // out of view
+    const Png moved = frame("ui-scene-moved");
+    EXPECT_TRUE(near(moved.at(mid.x, mid.y), rgbOf(mix(kSky, Color::white(), 0.5f)), 3, "veil over the sky"));
+    image.color = kGreen;
+    const Png green = frame("ui-green");
+    EXPECT_TRUE(near(green.at(mid.x, mid.y), rgbOf(mix(kSky, kGreen, 0.5f)), 3, "green veil"));
+    image.color = Color::white();
+    const Png back = frame("ui-back");
+    ASSERT_TRUE(moved.data && back.data);
+    EXPECT_EQ(std::memcmp(moved.data.get(), back.data.get(), size_t(back.width) * size_t(back.height) * 3), 0)
+        << "the same UI over the same scene drew differently";
+    veil.getComponent<RectTransform>()->setAnchoredPosition({100, 100});
+    const Png away = frame("ui-away");
+    EXPECT_TRUE(near(away.at(mid.x, mid.y), rgbOf(kSky), 1, "where the veil was"));
+    EXPECT_TRUE(near(away.at(300 * px, 300 * px), rgbOf(mix(kSky, Color::white(), 0.5f)), 3, "where it is"));
+}
+
+// What changed in the UI (a clock's digits, a bar filling) is drawn again into its layer only
+// where it was and is: the layer must come out as one drawn whole, under and over what stayed.
+TEST_F(WindowFrame, AUiLayerDrawnAgainInPartIsTheLayerDrawnWhole) {
+    Engine& e = *engine_;
+    buildWorld();
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    Image& panel = uiRect(e, "Panel", canvas, {500, 300, 900, 500}).addComponent<Image>();
+    panel.color = {0.02f, 0.03f, 0.08f, 0.7f};
+    panel.cornerRadius = 40;
+    panel.shadow = 30;
+    Image& bar = uiRect(e, "Bar", canvas, {560, 360, 780, 60}).addComponent<Image>();
+    bar.color = kOrange;
+    bar.cornerRadius = 30;
+    bar.filled = true;
+    bar.setFillAmount(0.3f);
+    Text& clock = uiRect(e, "Clock", canvas, {560, 450, 780, 300}).addComponent<Text>();
+    clock.setText("00:45");
+    clock.fontSize = 200;
+    clock.font = "display";
+    clock.outline = 12;
+    SceneObject& veil = uiRect(e, "Veil", canvas, {1100, 200, 500, 700});  // over part of each
+    veil.addComponent<Image>().color = Color::white();
+    veil.addComponent<CanvasGroup>().alpha = 0.3f;
+
+    // Each change on its own, so what one leaves to clear is not inside the other's pixels.
+    const std::function<void()> changes[] = {[&] { bar.setFillAmount(0.2f); },  // shrinks: where it was is cleared
+                                             [&] { clock.setText("00:44"); }};
+    for (const auto& change : changes) {
+        const Png before = frame("ui-before");
+        change();
+        const Png part = frame("ui-part");
+        std::string error;
+        ASSERT_TRUE(window_->recreateGraphics(error)) << error;  // a new layer, drawn whole
+        const Png whole = frame("ui-whole");
+        ASSERT_TRUE(before.data && part.data && whole.data);
+        size_t differ = 0, changed = 0;
+        const size_t bytes = size_t(part.width) * size_t(part.height) * 3;
+        for (size_t i = 0; i < bytes; i += 3) {
+            differ += std::memcmp(part.data.get() + i, whole.data.get() + i, 3) != 0;
+            changed += std::memcmp(part.data.get() + i, before.data.get() + i, 3) != 0;
+        }
+        EXPECT_EQ(differ, 0u) << "pixels where the layer drawn in part differs from the layer drawn whole";
+        EXPECT_GT(changed, 100u) << "the change did not show in the picture";
+    }
+}
+
+// An outlined label draws as its glyphs stamped in the outline colour around their place (a
+// drop shadow at half strength, then rings of stamps at most 2.5 pixels apart), the glyphs
+// over them: the same label drawn here from plain labels at those offsets must match it, over
+// a panel and the sky alike, for outlines of one ring to four and a label half faded.
+TEST_F(WindowFrame, AnOutlinedLabelLooksAsItsGlyphsStampedAroundIt) {
+    Engine& e = *engine_;
+    buildWorld();
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>();
+    uiRect(e, "Panel", canvas, {0, 300, 1100, 500}).addComponent<Image>().color = kGreen;
+    const Rect box{150, 350, 1600, 400};
+    const Color fill{1, 0.9f, 0.6f, 1}, outlineColor{0.2f, 0.02f, 0.3f, 0.85f};
+    const float px = window_->framebufferSize().x / 1920;  // pixels per canvas unit
+    struct Case {
+        float outline, alpha;
+        const char* font;
+    };
+    for (const Case& c : {Case{6, 1, "display"}, Case{14, 1, "text"}, Case{24, 0.6f, "display"}, Case{40, 1, "text"}}) {
+        SCOPED_TRACE(c.outline);
+        auto label = [&](SceneObject& parent, Vec2 d, Color colour, float outline) {
+            SceneObject& o = uiRect(e, "Label", parent, {box.x + d.x, box.y + d.y, box.width, box.height});
+            auto& t = o.addComponent<Text>();
+            t.setText("Swish 8!");
+            t.font = c.font;
+            t.fontSize = 260;
+            t.color = colour;
+            t.outline = outline;
+            t.outlineColor = outlineColor;
+        };
+        SceneObject& one = e.scene().create("Outlined", &canvas);
+        one.addComponent<RectTransform>();
+        one.addComponent<CanvasGroup>().alpha = c.alpha;
+        label(one, {0, 0}, fill, c.outline);
+        const Png outlined = frame("outlined");
+        one.setActive(false);
+
+        SceneObject& stamped = e.scene().create("Stamped", &canvas);
+        stamped.addComponent<RectTransform>();
+        stamped.addComponent<CanvasGroup>().alpha = c.alpha;
+        const float o = c.outline, opx = o * px;
+        label(stamped, {o * 0.3f, -o * 0.9f}, {outlineColor.r, outlineColor.g, outlineColor.b, outlineColor.a * 0.5f}, 0);
+        const int rings = std::clamp(int(std::ceil(opx / 2.5f)), 1, 4);
+        for (int k = 1; k <= rings; ++k) {
+            const float ring = float(k) / float(rings);
+            const int stamps = std::clamp(int(std::ceil(2 * mathf::kPi * opx * ring / 2.5f)), 6, 24);
+            for (int i = 0; i < stamps; ++i) {
+                const float a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
+                label(stamped, {std::cos(a) * o * ring, std::sin(a) * o * ring}, outlineColor, 0);
+            }
+        }
+        label(stamped, {0, 0}, fill, 0);
+        const Png reference = frame("stamped");
+        stamped.setActive(false);
+        ASSERT_TRUE(outlined.data && reference.data);
+
+        // Each stamp blended on its own rounds to a level; a few levels apart at most, where
+        // a missing ring, a stamp turned the wrong way or the shadow's strength is far off.
+        int worst = 0, darkened = 0;
+        long long off = 0;
+        for (int y = 0; y < outlined.height; ++y)
+            for (int x = 0; x < outlined.width; ++x) {
+                const Rgb a = outlined.at(float(x), float(y)), b = reference.at(float(x), float(y));
+                const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+                worst = std::max(worst, d);
+                off += d > 2;
+                const Rgb sky = rgbOf(kSky);
+                darkened += a.g + 40 < sky.g && x > 1100 * px;  // the outline over the sky, beside the panel
+            }
+        EXPECT_LE(worst, 16);
+        EXPECT_LT(off, 60) << "pixels more than two levels apart";
+        EXPECT_GT(darkened, 200) << "no outline drawn";
+    }
 }
 
 // The shadow map is drawn again only where moved casters were and are: what it leaves must be

@@ -1,6 +1,7 @@
 #include "platform/gl/Renderer.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -76,6 +77,20 @@ void Renderer::glyph(const Affine& f, const GlyphQuad& q, Vec2 d, Color c) {
     batch_.insert(batch_.end(), {bl, br, tr, bl, tr, tl});
 }
 
+void Renderer::outlineGlyph(const Affine& f, const GlyphQuad& q, float reach, Color c) {
+    // The uv runs on past the glyph at the glyph's own rate, so the stamps' offsets are the
+    // same everywhere on the quad.
+    const float su = (q.s1 - q.s0) / std::max(q.x1 - q.x0, 1e-6f), sv = (q.t1 - q.t0) / std::max(q.y1 - q.y0, 1e-6f);
+    auto v = [&](float x, float y) {
+        const Vec3 p = f(x, y);
+        return BatchVertex{p.x, p.y, 0, q.s0 + (x - q.x0) * su, q.t1 - (y - q.y0) * sv, c.r, c.g, c.b, c.a,
+                           q.s0, q.t0, q.s1, q.t1};
+    };
+    const float x0 = q.x0 - reach, y0 = q.y0 - reach, x1 = q.x1 + reach, y1 = q.y1 + reach;
+    const BatchVertex bl = v(x0, y0), br = v(x1, y0), tr = v(x1, y1), tl = v(x0, y1);
+    batch_.insert(batch_.end(), {bl, br, tr, bl, tr, tl});
+}
+
 // Untextured shapes draw with any texture bound, so only a change of atlas breaks a batch.
 void Renderer::useTexture(unsigned texture) {
     if (texture == boundTexture_) return;
@@ -87,14 +102,23 @@ void Renderer::useTexture(unsigned texture) {
 void Renderer::flush(const float matrix[16], Blend blend) {
     if (batch_.empty()) return;
     if (recording_) {
-        Recorded r{boundTexture_, {}, blend, {}};
+        Recorded r{boundTexture_, {}, blend, {}, {}};
         std::memcpy(r.matrix.data(), matrix, sizeof r.matrix);
         r.vertices.swap(batch_);
+        r.stamps.swap(stamps_);
         recorded_.push_back(std::move(r));
         return;
     }
-    gl::UseProgram(batchProgram_);
-    gl::UniformMatrix4fv(uMatrix_, 1, GL_FALSE, matrix);
+    if (stamps_.empty()) {
+        gl::UseProgram(batchProgram_);
+        gl::UniformMatrix4fv(uMatrix_, 1, GL_FALSE, matrix);
+    } else {
+        assert(stamps_.size() % 3 == 0 && stamps_.size() <= size_t(3 * shaders::kMaxStamps));
+        gl::UseProgram(outlineProgram_);
+        gl::UniformMatrix4fv(uOutlineMatrix_, 1, GL_FALSE, matrix);
+        gl::Uniform3fv(uOutlineStamps_, GLsizei(stamps_.size() / 3), stamps_.data());
+        gl::Uniform1i(uOutlineCount_, GLint(stamps_.size() / 3));
+    }
     if (blend == Blend::Additive) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
     gl::BindVertexArray(batchVao_);
     gl::BindBuffer(GL_ARRAY_BUFFER, batchVbo_);
@@ -103,10 +127,12 @@ void Renderer::flush(const float matrix[16], Blend blend) {
     gl::BindVertexArray(0);
     if (blend == Blend::Additive) gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     batch_.clear();
+    stamps_.clear();
 }
 
 bool Renderer::Recorded::operator==(const Recorded& o) const {
-    return texture == o.texture && matrix == o.matrix && blend == o.blend && vertices.size() == o.vertices.size() &&
+    return texture == o.texture && matrix == o.matrix && blend == o.blend && stamps == o.stamps &&
+           vertices.size() == o.vertices.size() &&
            std::memcmp(vertices.data(), o.vertices.data(), vertices.size() * sizeof(BatchVertex)) == 0;
 }
 

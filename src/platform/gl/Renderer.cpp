@@ -37,22 +37,24 @@ void Renderer::releaseResources() {
     gl::DeleteVertexArrays(1, &batchVao_);
     gl::DeleteBuffers(1, &batchVbo_);
     for (auto& f : faces_) gl::DeleteTextures(1, &f.texture), f.texture = 0;
-    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_, &scaledTex_, &backdropTex_})
+    for (unsigned* t : {&woodTex_, &grainTex_, &glowTex_, &shadowTex_, &frameColorTex_, &scaledTex_, &backdropTex_, &uiTex_})
         gl::DeleteTextures(1, t), *t = 0;
     gl::DeleteVertexArrays(1, &resolveVao_);
     for (unsigned* rb : {&frameColor_, &frameDepth_, &resolveColor_}) gl::DeleteRenderbuffers(1, rb), *rb = 0;
-    for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_, &scaledFbo_, &backdropFbo_})
+    for (unsigned* fb : {&frameFbo_, &resolveFbo_, &shadowFbo_, &scaledFbo_, &backdropFbo_, &uiFbo_})
         gl::DeleteFramebuffers(1, fb), *fb = 0;
     for (MeshProgram& p : shadings_) gl::DeleteProgram(p.id), p = {};
     gl::DeleteProgram(layProgram_.id), layProgram_ = {};
-    for (unsigned* p : {&shadowProgram_, &ballShadowProgram_, &resolveProgram_, &resolveTwoProgram_, &upscaleProgram_, &batchProgram_})
+    for (unsigned* p : {&shadowProgram_, &ballShadowProgram_, &resolveProgram_, &resolveTwoProgram_, &upscaleProgram_,
+                        &outlineProgram_, &uiLayerProgram_, &batchProgram_})
         gl::DeleteProgram(*p), *p = 0;
     batchVao_ = batchVbo_ = resolveVao_ = 0;
     boundTexture_ = 0;
-    frameW_ = frameH_ = sceneW_ = sceneH_ = scaledW_ = scaledH_ = keptW_ = keptH_ = backdropW_ = backdropH_ = 0;
+    frameW_ = frameH_ = sceneW_ = sceneH_ = scaledW_ = scaledH_ = keptW_ = keptH_ = backdropW_ = backdropH_ = uiW_ = uiH_ = 0;
     backdropKey_.clear();
     lastBackdropKey_.clear();
     backdrop_ = Backdrop::Whole;
+    uiShown_.clear();
     frameSamples_ = -1;
     colorIsTexture_ = scaledIsFrame_ = haveFrame_ = false;
     shadowKey_.clear();  // the map is drawn again into the new texture
@@ -162,8 +164,11 @@ bool Renderer::initPrograms(std::string& error) {
     GLuint batch = shadow || !scene ? gl::linkProgram(shaders::kBatchVertex, shaders::kBatchFragment, error) : 0;
     GLuint ballShadow =
         batch && scene ? gl::linkProgram(shaders::kBallShadowVertex, shaders::kBallShadowFragment, error) : 0;
-    if (!batch || (scene && !ballShadow)) {
-        for (GLuint p : {shadow, batch})
+    GLuint outline = batch && drawsFlat() ? gl::linkProgram(shaders::kBatchVertex, shaders::kOutlineFragment, error,
+                                                            "#define MAX_STAMPS " + std::to_string(shaders::kMaxStamps) + "\n")
+                                          : 0;
+    if (!batch || (scene && !ballShadow) || (drawsFlat() && !outline)) {
+        for (GLuint p : {shadow, batch, ballShadow, outline})
             if (p) gl::DeleteProgram(p);
         return false;
     }
@@ -174,6 +179,14 @@ bool Renderer::initPrograms(std::string& error) {
         shadowProgram_ = shadow;
         uShadowModel_ = gl::GetUniformLocation(shadow, "uModel");
         uShadowLight_ = gl::GetUniformLocation(shadow, "uLightViewProj");
+    }
+    if (outline) {
+        outlineProgram_ = outline;
+        uOutlineMatrix_ = gl::GetUniformLocation(outline, "uMatrix");
+        uOutlineStamps_ = gl::GetUniformLocation(outline, "uStamps");
+        uOutlineCount_ = gl::GetUniformLocation(outline, "uStampCount");
+        gl::UseProgram(outline);
+        gl::Uniform1i(gl::GetUniformLocation(outline, "uAtlas"), 0);
     }
     batchProgram_ = batch;
     uMatrix_ = gl::GetUniformLocation(batch, "uMatrix");
@@ -362,6 +375,7 @@ void Renderer::drawFlatLayer(Engine& e, int width, int height, Color cover) {
     for (const Recorded& r : recorded_) {
         if (r.texture != boundTexture_) gl::BindTexture(GL_TEXTURE_2D, r.texture), boundTexture_ = r.texture;
         batch_ = r.vertices;
+        stamps_ = r.stamps;
         flush(r.matrix.data(), r.blend);
     }
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);

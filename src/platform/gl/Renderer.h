@@ -11,9 +11,9 @@
 // The passes, a file each: Renderer.cpp (start-up, the frame's order), ShadowPass.cpp (the key
 // light's map, sphere shadows on the floor), ScenePass.cpp (lit meshes), EffectsPass.cpp
 // (strands, sprites, particles, glows), BackdropPass.cpp (the walls and roof kept while the
-// view rests, and laid back), FramePass.cpp (the multisampled frame, its resolve,
-// the scaled target, read-back), UiPass.cpp (swipe trail, widgets, text), Batcher.cpp (the triangle batch they
-// all fill).
+// view rests, and laid back), FramePass.cpp (the multisampled frame, its resolve, the scaled
+// target, read-back), UiPass.cpp (swipe trail, widgets, text), UiLayer.cpp (the window's UI
+// kept as a layer, drawn again where it changed), Batcher.cpp (the triangle batch they all fill).
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -176,6 +176,8 @@ private:
     void upscale(unsigned target, int width, int height);
     void drawSwipe(Engine& e, int width, int height);
     void drawUi(Engine& e, int width, int height);
+    bool ensureUiLayer(int width, int height);
+    void drawUiLayer(int width, int height);
     void drawWidgets(SceneObject& o);
     void drawText(const Affine& f, const Rect& r, const Text& t, float alpha);
     void drawSlider(const Affine& f, const Rect& r, float t, float alpha);
@@ -190,6 +192,8 @@ private:
     // A rounded rectangle `r` (corner `radius`, edge blurred over `soft`) drawn on the part `clip`.
     void shape(const Affine& f, const Rect& r, const Rect& clip, float radius, float soft, Color col);
     void glyph(const Affine& f, const GlyphQuad& q, Vec2 offset, Color col);
+    // The glyph's quad grown by `reach` each way, for the outline program (stamps_).
+    void outlineGlyph(const Affine& f, const GlyphQuad& q, float reach, Color col);
     void useTexture(unsigned texture);
     void flush(const float matrix[16], Blend blend = Blend::Alpha);
 
@@ -198,7 +202,8 @@ private:
     // The shape drawn for an object whose round outline is `radius` pixels (or texels) across.
     const Mesh& mesh(MeshShape shape, float radius) const;
     static float roundRadius(const SceneObject& o, MeshShape shape);  // in world units
-    unsigned shadowProgram_ = 0, batchProgram_ = 0, ballShadowProgram_ = 0;
+    unsigned shadowProgram_ = 0, batchProgram_ = 0, ballShadowProgram_ = 0, outlineProgram_ = 0;
+    int uOutlineMatrix_ = -1, uOutlineStamps_ = -1, uOutlineCount_ = -1;
     int uBallShadowMatrix_ = -1, uBallShadowLight_ = -1;
     unsigned batchVao_ = 0, batchVbo_ = 0;
     unsigned woodTex_ = 0, grainTex_ = 0, glowTex_ = 0;
@@ -277,6 +282,7 @@ private:
 
     float uiMatrix_[16] = {};
     std::vector<BatchVertex> batch_;
+    std::vector<float> stamps_;  // the batch's outline stamps, a uv offset and a weight each (none: plain)
     // The flat layer's draws, kept rather than sent while recording_: a frame that draws the
     // same as the last one leaves the page's canvas alone, and the page shows it again.
     struct Recorded {
@@ -284,10 +290,17 @@ private:
         std::array<float, 16> matrix;
         Blend blend;
         std::vector<BatchVertex> vertices;
+        std::vector<float> stamps;
         bool operator==(const Recorded& o) const;
     };
     bool recording_ = false;
     std::vector<Recorded> recorded_, shown_;
+    // The window's UI, drawn into a layer of its own (premultiplied, over nothing) only when it
+    // draws differently from the layer's last time, and laid over every frame where it covers.
+    unsigned uiFbo_ = 0, uiTex_ = 0, uiLayerProgram_ = 0;
+    int uUiLayerMatrix_ = -1, uiW_ = 0, uiH_ = 0;
+    std::vector<Recorded> uiShown_;
+    std::vector<BatchVertex> uiCover_;  // the quads over the layer's drawn part, in pixels
     std::vector<GlyphQuad> glyphs_;
     std::vector<DrawItem> items_;
 };

@@ -385,6 +385,39 @@ void main() {
 }
 )";
 
+// A label's outline and drop shadow, every glyph in one quad: the glyph's coverage stamped at
+// each offset of uStamps (a uv offset and the stamp's weight), as many layers of one colour
+// blended over each other would leave it, but blended once. Each stamp covers only the glyph's
+// own box of the atlas (aShape: s0, t0, s1, t1), as a stamped quad would. The quad reaches
+// past the glyph by the outline's width; its uv runs on past the box.
+inline constexpr int kMaxStamps = 97;  // a drop shadow and four rings of at most 24
+
+inline constexpr const char* kOutlineFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec4 vShape;
+uniform sampler2D uAtlas;
+uniform vec3 uStamps[MAX_STAMPS];
+uniform int uStampCount;
+out vec4 fragColor;
+void main() {
+    float clear = 1.0;
+    for (int i = 0; i < uStampCount; ++i) {
+        vec2 uv = vUv - uStamps[i].xy;
+        vec2 inside = step(vShape.xy, uv) * step(uv, vShape.zw);
+        clear *= 1.0 - vColor.a * uStamps[i].z * inside.x * inside.y * textureLod(uAtlas, uv, 0.0).r;
+    }
+    fragColor = vec4(vColor.rgb, 1.0 - clear);
+}
+)";
+
+// The window's UI layer (premultiplied, the window's size) laid over the frame where it covers.
+inline constexpr const char* kUiLayerFragment = R"(
+uniform sampler2D uLayer;
+out vec4 fragColor;
+void main() { fragColor = texelFetch(uLayer, ivec2(gl_FragCoord.xy), 0); }
+)";
+
 // A full-screen triangle, for the passes that cover the window.
 inline constexpr const char* kFullScreenVertex = R"(
 void main() {

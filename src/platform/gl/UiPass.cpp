@@ -72,8 +72,13 @@ void Renderer::drawUi(Engine& e, int width, int height) {
     std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.sort < b.sort; });
     const float screen[16] = {2.0f / float(width), 0, 0, 0, 0, 2.0f / float(height), 0, 0, 0, 0, 1, 0, -1, -1, 0, 1};
     std::memcpy(uiMatrix_, screen, sizeof screen);
+    // A page keeps its flat layer's picture itself (drawFlatLayer); the window keeps its UI
+    // in a layer of its own.
+    const bool layered = !recording_ && ensureUiLayer(width, height);
+    if (layered) recording_ = true, recorded_.clear();
     for (const Item& it : items) drawWidgets(*it.obj);
     flush(screen);
+    if (layered) recording_ = false, drawUiLayer(width, height);
 }
 
 // Where a UI object's local rectangle space lands on the screen: rotation and scale of the
@@ -149,12 +154,20 @@ void Renderer::drawText(const Affine& f, const Rect& r, const Text& t, float alp
     const Color c = withAlpha(t.color, alpha);
     if (t.outline > 0) {
         // The outline: the glyphs stamped in the outline colour around their place, in two
-        // rings so thick outlines stay closed, under a soft drop shadow.
+        // rings so thick outlines stay closed, under a soft drop shadow. All the stamps of a
+        // glyph are one quad (the outline program): one colour blended over itself many times
+        // leaves what the stamps cover together, so it is worked out once and blended once.
+        flush(uiMatrix_);
         const Color oc = withAlpha(t.outlineColor, alpha);
         const float o = t.outline;
-        for (const GlyphQuad& g : glyphs_) glyph(f, g, {o * 0.3f, -o * 0.9f}, withAlpha(oc, 0.5f));
+        const GlyphQuad& g0 = glyphs_.front();
+        const float su = (g0.s1 - g0.s0) / std::max(g0.x1 - g0.x0, 1e-6f);
+        const float sv = (g0.t1 - g0.t0) / std::max(g0.y1 - g0.y0, 1e-6f);
+        // A stamp moved by d on the screen reads the atlas d back (t runs downwards).
+        auto stamp = [&](Vec2 d, float weight) { stamps_.insert(stamps_.end(), {d.x * su, -d.y * sv, weight}); };
+        stamp({o * 0.3f, -o * 0.9f}, 0.5f);
         // Stamps at most 2.5 pixels apart, across the rings and along each: closer than the
-        // narrowest stroke, so the outline has no gaps, and no more (each is a quad per glyph).
+        // narrowest stroke, so the outline has no gaps.
         const float opx = o * f.scale();
         const int rings = std::clamp(int(std::ceil(opx / 2.5f)), 1, 4);
         for (int k = 1; k <= rings; ++k) {
@@ -162,10 +175,11 @@ void Renderer::drawText(const Affine& f, const Rect& r, const Text& t, float alp
             const int stamps = std::clamp(int(std::ceil(2 * mathf::kPi * opx * ring / 2.5f)), 6, 24);
             for (int i = 0; i < stamps; ++i) {
                 const float a = 2 * mathf::kPi * float(i) / float(stamps) + ring * 0.4f;
-                const Vec2 d{std::cos(a) * o * ring, std::sin(a) * o * ring};
-                for (const GlyphQuad& g : glyphs_) glyph(f, g, d, oc);
+                stamp({std::cos(a) * o * ring, std::sin(a) * o * ring}, 1);
             }
         }
+        for (const GlyphQuad& g : glyphs_) outlineGlyph(f, g, o, oc);
+        flush(uiMatrix_);
     }
     for (const GlyphQuad& g : glyphs_) glyph(f, g, {0, 0}, c);
 }
