@@ -123,7 +123,7 @@ private:
     // Every sampler on its own unit, for good: WebGL rejects a draw while a program's shadow
     // sampler still points at a unit holding a colour texture.
     static constexpr int kWoodUnit = 3, kGrainUnit = 4, kShadowUnit = 5, kFrameUnit = 6, kScaledUnit = 7,
-                         kBackdropUnit = 8;
+                         kBackdropUnit = 8, kUiLayerUnit = 9;
     struct DrawItem {
         const MeshRenderer* mr;
         float depth;

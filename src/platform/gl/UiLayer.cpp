@@ -16,7 +16,6 @@ namespace swish {
 namespace {
 
 constexpr int kTile = 32;  // pixels a side of the squares the layer is laid over in
-constexpr int kUiLayerUnit = 8;  // a unit of its own, past the renderer's others
 
 struct Box {
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
