@@ -93,8 +93,9 @@ for (const canvas of ['canvas', 'scene']) {
   });
 }
 
-// Counts, per canvas, the programs, buffers and textures (by their level 0's internal format)
-// its context is asked to make, through the contexts the page gets from getContext.
+// Counts, per canvas, the programs, buffers and textures (each by its first level 0's internal
+// format) its context is asked to make, through the contexts the page gets from getContext. A
+// texture given new storage (a target following the canvas to a new size) is still one texture.
 function countWhatContextsMake() {
   window.swishMade = {};
   const getContext = HTMLCanvasElement.prototype.getContext;
@@ -108,7 +109,12 @@ function countWhatContextsMake() {
     };
     count('createProgram', () => ++made.programs);
     count('createBuffer', () => ++made.buffers);
-    count('texImage2D', (a) => { if (a[1] === 0) made.textures.push(a[2]); });
+    const stored = new WeakSet();
+    count('texImage2D', (a) => {
+      if (a[1] !== 0 || a[0] !== gl.TEXTURE_2D) return;
+      const texture = gl.getParameter(gl.TEXTURE_BINDING_2D);
+      if (!stored.has(texture)) stored.add(texture), made.textures.push(a[2]);
+    });
     return gl;
   };
 }
