@@ -53,6 +53,21 @@ struct Png {
     }
 };
 
+// Pixels where `drawn` differs from `whole` (a redraw in part against one drawn whole) and
+// where it differs from `before` (the change showed at all). Same-sized pictures.
+struct Differing {
+    size_t fromWhole = 0, fromBefore = 0;
+};
+Differing differing(const Png& drawn, const Png& whole, const Png& before) {
+    Differing d;
+    const size_t bytes = size_t(drawn.width) * size_t(drawn.height) * 3;
+    for (size_t i = 0; i < bytes; i += 3) {
+        d.fromWhole += std::memcmp(drawn.data.get() + i, whole.data.get() + i, 3) != 0;
+        d.fromBefore += std::memcmp(drawn.data.get() + i, before.data.get() + i, 3) != 0;
+    }
+    return d;
+}
+
 ::testing::AssertionResult near(Rgb got, Rgb want, int tolerance, const char* what) {
     if (std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
         std::abs(got.b - want.b) <= tolerance)
@@ -326,12 +341,7 @@ TEST_F(WindowFrame, AUiLayerDrawnAgainInPartIsTheLayerDrawnWhole) {
         ASSERT_TRUE(window_->recreateGraphics(error)) << error;  // a new layer, drawn whole
         const Png whole = frame("ui-whole");
         ASSERT_TRUE(before.data && part.data && whole.data);
-        size_t differ = 0, changed = 0;
-        const size_t bytes = size_t(part.width) * size_t(part.height) * 3;
-        for (size_t i = 0; i < bytes; i += 3) {
-            differ += std::memcmp(part.data.get() + i, whole.data.get() + i, 3) != 0;
-            changed += std::memcmp(part.data.get() + i, before.data.get() + i, 3) != 0;
-        }
+        const auto [differ, changed] = differing(part, whole, before);
         EXPECT_EQ(differ, 0u) << "pixels where the layer drawn in part differs from the layer drawn whole";
         EXPECT_GT(changed, 100u) << "the change did not show in the picture";
     }
@@ -434,12 +444,7 @@ TEST_F(WindowFrame, AMovedCasterShadowsAsAMapDrawnWhole) {
     const Png whole = frame("caster-whole");
     ASSERT_TRUE(before.data && moved.data && whole.data);
     ASSERT_EQ(moved.width, whole.width);
-    size_t differ = 0, changed = 0;
-    const size_t bytes = size_t(moved.width) * size_t(moved.height) * 3;
-    for (size_t i = 0; i < bytes; i += 3) {
-        differ += std::memcmp(moved.data.get() + i, whole.data.get() + i, 3) != 0;
-        changed += std::memcmp(moved.data.get() + i, before.data.get() + i, 3) != 0;
-    }
+    const auto [differ, changed] = differing(moved, whole, before);
     EXPECT_EQ(differ, 0u) << "pixels where the map drawn in part differs from the map drawn whole";
     EXPECT_GT(changed, 1000u) << "the caster did not move in the picture";
 }

@@ -5,6 +5,7 @@
 
 #include "platform/camera/Camera.h"
 #include "platform/gl/GlFunctions.h"
+#include "platform/gl/TextureUpload.h"
 #include "platform/gl/GlProgram.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneObject.h"
@@ -132,15 +133,7 @@ bool Renderer::ensureBackdropTarget() {
     }
     if (backdropW_ == sceneW_ && backdropH_ == sceneH_) return true;
     backdropKey_.clear();  // what it held is gone with its storage
-    gl::ActiveTexture(GL_TEXTURE0 + kBackdropUnit);
-    gl::BindTexture(GL_TEXTURE_2D, backdropTex_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneW_, sceneH_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, backdropFbo_);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backdropTex_, 0);
-    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = gl::colourTarget(backdropFbo_, backdropTex_, kBackdropUnit, sceneW_, sceneH_, false);
     gl::BindFramebuffer(GL_FRAMEBUFFER, frameFbo_);
     if (!ok) return false;
     backdropW_ = sceneW_;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/gl/GlFunctions.h"
+#include "platform/gl/TextureUpload.h"
 #include "platform/gl/GlProgram.h"
 
 // The frame the scene is drawn into, its resolve onto the window and its read-back.
@@ -88,17 +89,7 @@ bool Renderer::ensureScaledTarget(int width, int height) {
         gl::GenTextures(1, &scaledTex_);
     }
     if (width == scaledW_ && height == scaledH_) return true;
-    gl::ActiveTexture(GL_TEXTURE0 + kScaledUnit);
-    gl::BindTexture(GL_TEXTURE_2D, scaledTex_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl::ActiveTexture(GL_TEXTURE0);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, scaledFbo_);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scaledTex_, 0);
-    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = gl::colourTarget(scaledFbo_, scaledTex_, kScaledUnit, width, height, true);
     gl::BindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) return false;
     scaledW_ = width;

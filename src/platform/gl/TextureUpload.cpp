@@ -62,4 +62,19 @@ unsigned uploadTexture(const std::vector<TextureData>& levels, bool repeat) {
     return id;
 }
 
+bool colourTarget(unsigned framebuffer, unsigned texture, int unit, int width, int height, bool linear) {
+    ActiveTexture(GL_TEXTURE0 + unsigned(unit));
+    BindTexture(GL_TEXTURE_2D, texture);
+    TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ActiveTexture(GL_TEXTURE0);
+    BindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    return CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
+
 }  // namespace swish::gl

@@ -11,5 +11,9 @@ namespace swish::gl {
 std::vector<TextureData> mipChain(TextureData t, bool mipmaps);
 // A texture of the levels (4 channels: sRGB colour; 1: a linear mask), sampled linearly.
 unsigned uploadTexture(const std::vector<TextureData>& levels, bool repeat);
+// New RGBA8 storage of width x height for `texture` (on `unit`, sampled linearly or nearest,
+// clamped), as the colour of `framebuffer`; true when that framebuffer is complete. Leaves
+// `framebuffer` bound.
+bool colourTarget(unsigned framebuffer, unsigned texture, int unit, int width, int height, bool linear);
 
 }  // namespace swish::gl

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gl/GlFunctions.h"
+#include "platform/gl/TextureUpload.h"
 #include "platform/gl/GlProgram.h"
 
 // The window's UI as a layer of its own. Most frames of a match draw the HUD just as the last
@@ -44,17 +45,9 @@ bool Renderer::ensureUiLayer(int width, int height) {
         gl::GenTextures(1, &uiTex_);
     }
     if (width == uiW_ && height == uiH_) return true;
-    gl::ActiveTexture(GL_TEXTURE0 + kUiLayerUnit);
-    gl::BindTexture(GL_TEXTURE_2D, uiTex_);
-    gl::TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl::TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl::ActiveTexture(GL_TEXTURE0);
     GLint target = 0;
     gl::GetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
-    gl::BindFramebuffer(GL_FRAMEBUFFER, uiFbo_);
-    gl::FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, uiTex_, 0);
-    const bool ok = gl::CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    const bool ok = gl::colourTarget(uiFbo_, uiTex_, kUiLayerUnit, width, height, false);
     gl::BindFramebuffer(GL_FRAMEBUFFER, GLuint(target));
     uiShown_.clear();
     uiCover_.clear();
