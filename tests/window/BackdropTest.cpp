@@ -1,9 +1,11 @@
 #ifdef SWISH_HAS_WINDOW
-// The arena's walls and roof kept while the view rests and laid back on later frames: a laid
-// frame is the frame drawn whole, and whatever the kept picture was drawn from, once changed,
-// draws it again rather than laying back a stale one.
+// What the renderer keeps from one frame to the next. The arena's walls and roof, kept while the
+// view rests and laid back on later frames: a laid frame is the frame drawn whole, and whatever
+// the kept picture was drawn from, once changed, draws it again rather than laying back a stale
+// one. The shadow map, kept while its casters barely move.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -147,6 +149,29 @@ TEST_F(BackdropFrame, ACreepingViewIsLaidAndKeptAgainAsItDrifts) {
     EXPECT_EQ(laid + kept, 12);
     const Frame last = drawn(Backdrop::Laid);
     EXPECT_LE(compare(last, whole(), kTolerance).pixels, kStray);
+}
+
+// A caster creeping by less than a quarter of a shadow map texel (26 / 1024 / 4 units here) stays
+// where the map drew it; past that the map follows it, and the frame is then the one a map
+// drawn whole gives. (A map made again keeps it where the old one had it: GameFrameTest's lost
+// context draws the frames of a run that never lost it.)
+TEST_F(BackdropFrame, TheShadowMapFollowsACreepingCasterPastAQuarterTexel) {
+    SceneObject* board = engine_->scene().find("ScoreboardScreen");
+    ASSERT_NE(board, nullptr);
+    const int drawnBefore = renderer_->shadowMapDraws();
+    draw();
+    EXPECT_EQ(renderer_->shadowMapDraws(), drawnBefore) << "drawn again with nothing moved";
+    const Vec3 start = board->position();
+    for (int nudge = 1; nudge <= 3; ++nudge) {
+        board->setPosition(start + Vec3{0.002f * float(nudge), 0, 0});
+        draw();
+        EXPECT_EQ(renderer_->shadowMapDraws(), drawnBefore) << "drawn again after " << 0.002f * float(nudge) << " units";
+    }
+    board->setPosition(start + Vec3{0.008f, 0, 0});
+    draw();
+    EXPECT_EQ(renderer_->shadowMapDraws(), drawnBefore + 1) << "not drawn again after 0.008 units";
+    const Frame followed = drawn(Backdrop::Laid);
+    EXPECT_LE(compare(followed, whole(), kTolerance).pixels, kStray);
 }
 
 struct Change {

@@ -57,7 +57,7 @@ void Renderer::releaseResources() {
     uiShown_.clear();
     frameSamples_ = -1;
     colorIsTexture_ = scaledIsFrame_ = haveFrame_ = false;
-    shadowKey_.clear();  // the map is drawn again into the new texture
+    shadowLost_ = true;  // drawn whole into the new texture, each caster where the old one had it
 }
 
 Renderer::Prepared Renderer::prepare() {

@@ -99,6 +99,8 @@ public:
     // laid back from it; laid back from the backdrop an earlier frame kept.
     enum class Backdrop { Whole, Kept, Laid };
     Backdrop drawnBackdrop() const { return backdrop_; }
+    // How many times the shadow map has been drawn, whole or in part.
+    int shadowMapDraws() const { return shadowMapDraws_; }
 
 private:
     struct Mesh {
@@ -270,6 +272,8 @@ private:
     };
     std::vector<Caster> casters_;
     std::vector<float> shadowKey_;  // the light's view and every caster's pose the map was drawn with
+    int shadowMapDraws_ = 0;
+    bool shadowLost_ = false;  // the map's texture was made again: draw it whole
     struct Sphere {
         Vec3 centre;
         float radius;

@@ -16,6 +16,7 @@ namespace swish {
 namespace {
 
 constexpr float kShadowHalf = 13;  // world units the shadow map covers either side of its centre
+constexpr float kShadowCreep = 0.25f;  // of a texel: how far a caster may move before the map follows it
 
 // A light looking along -toLight at `centre`, seeing `half` units either side (column-major).
 Mat4 lightMatrix(Vec3 centre, Vec3 toLight, float half) {
@@ -57,6 +58,23 @@ Rect shadowTexels(const Mat4& lightModel, int size) {
     const float tx0 = std::max(std::floor(texel(x0)) - 1, 0.0f), ty0 = std::max(std::floor(texel(y0)) - 1, 0.0f);
     const float tx1 = std::min(std::ceil(texel(x1)) + 1, n), ty1 = std::min(std::ceil(texel(y1)) + 1, n);
     return {tx0, ty0, std::max(tx1 - tx0, 0.0f), std::max(ty1 - ty0, 0.0f)};
+}
+
+// How far, in world units, the farthest corner of the unit box has moved between two model
+// matrices (column-major, 16 floats each).
+float crept(std::vector<float>::const_iterator a, std::vector<float>::const_iterator b) {
+    float most = 0;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float c[4] = {(corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f, (corner & 4) ? 0.5f : -0.5f, 1};
+        float d2 = 0;
+        for (int row = 0; row < 3; ++row) {
+            float d = 0;
+            for (int col = 0; col < 4; ++col) d += (a[col * 4 + row] - b[col * 4 + row]) * c[col];
+            d2 += d * d;
+        }
+        most = std::max(most, d2);
+    }
+    return std::sqrt(most);
 }
 
 bool overlap(const Rect& a, const Rect& b) {
@@ -156,9 +174,18 @@ void Renderer::drawShadowMap(Engine& e) {
     if (key.size() == shadowKey_.size() && std::equal(key.begin(), key.begin() + 16, shadowKey_.begin())) {
         float x0 = float(kShadowSize), y0 = x0, x1 = 0, y1 = 0;
         constexpr size_t kStride = 17;  // a caster's model and shape
-        for (size_t i = 16; i < key.size(); i += kStride) {
-            if (std::equal(key.begin() + ptrdiff_t(i), key.begin() + ptrdiff_t(i + kStride), shadowKey_.begin() + ptrdiff_t(i)))
+        for (size_t i = 16, c = 0; i < key.size(); i += kStride, ++c) {
+            const auto now = key.begin() + ptrdiff_t(i), drawn = shadowKey_.begin() + ptrdiff_t(i);
+            if (std::equal(now, now + ptrdiff_t(kStride), drawn)) continue;
+            // Drawing the map at all costs a pass of its own, which a software renderer pays in
+            // full however few texels it touches. A caster that has crept less than a quarter
+            // of a texel since the map drew it (a scoreboard swaying on its cables) stays where
+            // the map has it, its shadow lagging it by under a pixel on the screen.
+            if (now[16] == drawn[16] && crept(now, drawn) < kShadowCreep * texel) {
+                std::copy(drawn, drawn + 16, now);
+                std::copy(drawn, drawn + 16, casters_[c].model.m);
                 continue;
+            }
             for (const std::vector<float>* k : {&key, &shadowKey_}) {
                 Mat4 model;
                 std::copy(k->begin() + ptrdiff_t(i), k->begin() + ptrdiff_t(i + 16), model.m);
@@ -167,6 +194,10 @@ void Renderer::drawShadowMap(Engine& e) {
                 x1 = std::max(x1, r.x + r.width), y1 = std::max(y1, r.y + r.height);
             }
         }
+        if (shadowLost_) {
+            x0 = y0 = 0;
+            x1 = y1 = float(kShadowSize);
+        }
         if (x1 <= x0 || y1 <= y0) {
             shadowKey_ = std::move(key);
             return;
@@ -174,6 +205,8 @@ void Renderer::drawShadowMap(Engine& e) {
         dirty = {x0, y0, x1 - x0, y1 - y0};
     }
     shadowKey_ = std::move(key);
+    shadowLost_ = false;
+    ++shadowMapDraws_;
     const bool part = dirty.width < float(kShadowSize) || dirty.height < float(kShadowSize);
 
     gl::BindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
