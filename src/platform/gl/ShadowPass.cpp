@@ -16,6 +16,7 @@ namespace swish {
 namespace {
 
 constexpr float kShadowHalf = 13;  // world units the shadow map covers either side of its centre
+constexpr float kShadowGrid = 64;  // texels: the steps the map's centre moves in
 constexpr float kShadowCreep = 0.25f;  // of a texel: how far a caster may move before the map follows it
 
 // A light looking along -toLight at `centre`, seeing `half` units either side (column-major).
@@ -139,14 +140,22 @@ void Renderer::drawBallShadows(const Mat4& viewProj) {
 
 void Renderer::drawShadowMap(Engine& e) {
     Camera* cam = Camera::main(e);
-    // Centred on the floor a little ahead of the camera, snapped to whole texels so the
-    // shadows' edges do not crawl as the camera glides.
+    // Centred on the floor a little ahead of the camera, in steps of a coarse grid: the map is
+    // drawn again whole each time its centre moves, and a glide would otherwise move it nearly
+    // every frame. Wherever it is centred, the world lies on the same texels (the world's
+    // origin on a texel's corner), so the shadows' edges neither crawl as the camera glides
+    // nor jump when the centre steps.
     Vec3 ahead = cam->object().position() + cam->object().forward() * 8.0f;
     ahead.y = 0;
     const float texel = 2 * kShadowHalf / kShadowSize;
-    ahead.x = std::round(ahead.x / texel) * texel;
-    ahead.z = std::round(ahead.z / texel) * texel;
+    const float grid = texel * kShadowGrid;
+    ahead.x = std::round(ahead.x / grid) * grid;
+    ahead.z = std::round(ahead.z / grid) * grid;
     lightViewProj_ = lightMatrix(ahead, lighting::kToLight, kShadowHalf);
+    for (int axis = 0; axis < 2; ++axis) {
+        const float origin = lightViewProj_.at(axis, 3) * (kShadowSize / 2.0f);  // in texels
+        lightViewProj_.at(axis, 3) += (std::round(origin) - origin) * (2.0f / kShadowSize);
+    }
 
     // The casters: everything but what receives (the court and the arena), the spheres (their
     // shadows are worked out on the floor) and the net (none worth its cost). The map is drawn
