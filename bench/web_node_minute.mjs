@@ -5,7 +5,7 @@
 // natively into a fresh file in memory too (/dev/shm where there is one), so that neither side
 // waits on a disk.
 //
-// Three figures:
+// Three figures, from the medians of the runs and from the fastest of them:
 //   first minute   the minute right after start-up, what the trace test pays;
 //   warm minute    the second minute of the same match (a two-minute run less the one-minute
 //                  run): the same play once the WebAssembly engine has settled;
@@ -56,12 +56,17 @@ for (let i = 0; i < runs; ++i)
       (t[`${side}.${length}`] ??= []).push(seconds(run(args)));
     }
 rmSync(scratch, { recursive: true, force: true });
-const m = Object.fromEntries(Object.entries(t).map(([k, v]) => [k, median(v)]));
-const work = (side, to, from) => m[`${side}.${to}`] - m[`${side}.${from}`];
-console.log(`medians ms ${JSON.stringify(Object.fromEntries(Object.entries(m).map(([k, v]) => [k, Math.round(v * 1000)])))}`);
-for (const side of ['node', 'liftoff']) {
-  const row = [['first minute', 'm1', 'start'], ['warm minute', 'm2', 'm1'], ['ten minutes', 'm10', 'start']]
-    .filter(([, to]) => m[`${side}.${to}`] !== undefined)
-    .map(([name, to, from]) => `${name} ${(work(side, to, from) / work('native', to, from)).toFixed(2)}`);
-  console.log(`${side} over native: ${row.join(', ')}`);
+// Medians, and the fastest runs: the work is the same every run and a shared machine only ever
+// adds to it (a busy sibling core, a lower clock; natively the first minute took 39 to 64 ms
+// over runs in a row), so the fastest run of each is the steadier figure of what it costs.
+for (const [label, pick] of [['medians', median], ['fastest', (v) => Math.min(...v)]]) {
+  const m = Object.fromEntries(Object.entries(t).map(([k, v]) => [k, pick(v)]));
+  const work = (side, to, from) => m[`${side}.${to}`] - m[`${side}.${from}`];
+  console.log(`${label} ms ${JSON.stringify(Object.fromEntries(Object.entries(m).map(([k, v]) => [k, Math.round(v * 1000)])))}`);
+  for (const side of ['node', 'liftoff']) {
+    const row = [['first minute', 'm1', 'start'], ['warm minute', 'm2', 'm1'], ['ten minutes', 'm10', 'start']]
+      .filter(([, to]) => m[`${side}.${to}`] !== undefined)
+      .map(([name, to, from]) => `${name} ${(work(side, to, from) / work('native', to, from)).toFixed(2)}`);
+    console.log(`  ${side} over native: ${row.join(', ')}`);
+  }
 }
