@@ -151,6 +151,27 @@ TEST_F(BackdropFrame, ACreepingViewIsLaidAndKeptAgainAsItDrifts) {
     EXPECT_LE(compare(last, whole(), kTolerance).pixels, kStray);
 }
 
+// The glide's tail, the view moving by less than an eighth of a pixel a frame: its frames lay a
+// backdrop kept from a view up to a quarter of a pixel away instead of drawing the walls whole.
+// Once the view rests, one further off than a sixteenth of a pixel is kept anew, so what stays on
+// the screen is the frame drawn whole.
+TEST_F(BackdropFrame, AViewEasingToRestLaysAQuarterPixelOffAndRestsExact) {
+    SceneObject& cam = camera().object();
+    int drawnWhole = 0, laid = 0;
+    for (int i = 0; i < 7; ++i) {
+        cam.setPosition(cam.position() + Vec3{8e-4f, 0, 0});  // about a twelfth of a pixel on the walls
+        draw();
+        drawnWhole += renderer_->drawnBackdrop() == Backdrop::Whole ? 1 : 0;
+        laid += renderer_->drawnBackdrop() == Backdrop::Laid ? 1 : 0;
+    }
+    EXPECT_EQ(drawnWhole, 0);
+    EXPECT_GE(laid, 4);
+    const Frame resting = drawn(Backdrop::Kept);
+    const Frame laidAtRest = drawn(Backdrop::Laid);
+    const Frame reference = whole();
+    for (const Frame* f : {&resting, &laidAtRest}) EXPECT_LE(compare(*f, reference, kTolerance).pixels, kStray);
+}
+
 // A caster creeping by less than a quarter of a shadow map texel (26 / 1024 / 4 units here) stays
 // where the map drew it; past that the map follows it, and the frame is then the one a map
 // drawn whole gives. (A map made again keeps it where the old one had it: GameFrameTest's lost

@@ -31,6 +31,11 @@ constexpr float kSkirt = 1.0f;
 // before its last bits settle. Kept again only from a view that moved less than kStill since
 // the frame before, nearly at rest, so the backdrop is not kept anew every frame of the creep.
 constexpr float kCreep = 1.0f / 16, kStill = kCreep / 2;
+// While the view still moves, the eye follows the motion, not a quarter of a pixel in the
+// stands' pattern: the glide's tail, slowing from an eighth of a pixel a frame, lays a backdrop
+// kept from a view up to a quarter of a pixel away. Once the view rests, kCreep holds again
+// and a backdrop further off is kept anew, so what rests on the screen is exact.
+constexpr float kMovingCreep = 1.0f / 4, kMovingKeep = 1.0f / 8;
 // Lights easing back up creep too: a share this small of their level is below a colour level.
 constexpr float kDimCreep = 1.0f / 1024;
 
@@ -102,8 +107,10 @@ Renderer::Backdrop Renderer::chooseBackdrop(const Camera& cam, const Mat4& viewP
     };
     Backdrop chosen = Backdrop::Whole;
     const bool same = key_ == lastBackdropKey_;
-    if (key_ == backdropKey_ && moved(view, backdropView_) <= kCreep) chosen = Backdrop::Laid;
-    else if (same && moved(view, lastBackdropView_) <= kStill && ensureBackdropTarget()) chosen = Backdrop::Kept;
+    const float step = same ? moved(view, lastBackdropView_) : kUnreached;  // since the last frame
+    const float creep = step <= kStill ? kCreep : kMovingCreep;
+    if (key_ == backdropKey_ && moved(view, backdropView_) <= creep) chosen = Backdrop::Laid;
+    else if (step <= kMovingKeep && ensureBackdropTarget()) chosen = Backdrop::Kept;
     lastBackdropKey_.swap(key_);
     lastBackdropView_ = view;
     if (chosen == Backdrop::Whole) return chosen;
