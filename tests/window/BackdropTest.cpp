@@ -95,6 +95,22 @@ protected:
         return drawn(Backdrop::Whole);
     }
     Camera& camera() { return *Camera::main(*engine_); }
+    // The camera moved by `step` before each of `frames` frames: how many drew the backdrop
+    // each way.
+    struct Drawn {
+        int whole = 0, kept = 0, laid = 0;
+    };
+    Drawn creep(Vec3 step, int frames) {
+        Drawn n;
+        SceneObject& cam = camera().object();
+        for (int i = 0; i < frames; ++i) {
+            cam.setPosition(cam.position() + step);
+            draw();
+            const Backdrop b = renderer_->drawnBackdrop();
+            (b == Backdrop::Whole ? n.whole : b == Backdrop::Kept ? n.kept : n.laid) += 1;
+        }
+        return n;
+    }
 
     test::TestEngine engine_;
     int width_ = 640, height_ = 360;
@@ -136,17 +152,10 @@ TEST_F(BackdropFrame, AViewThatComesBackLaysWhatWasKeptForIt) {
 // while the view is within a sixteenth of a pixel of it and kept anew from the crept view past
 // that, so what is laid never drifts from what a whole frame would show.
 TEST_F(BackdropFrame, ACreepingViewIsLaidAndKeptAgainAsItDrifts) {
-    SceneObject& cam = camera().object();
-    int laid = 0, kept = 0;
-    for (int i = 0; i < 12; ++i) {
-        cam.setPosition(cam.position() + Vec3{2e-4f, 0, 0});  // about a fiftieth of a pixel on the walls
-        draw();
-        laid += renderer_->drawnBackdrop() == Backdrop::Laid ? 1 : 0;
-        kept += renderer_->drawnBackdrop() == Backdrop::Kept ? 1 : 0;
-    }
-    EXPECT_GE(laid, 6);
-    EXPECT_GE(kept, 1);
-    EXPECT_EQ(laid + kept, 12);
+    const Drawn n = creep({2e-4f, 0, 0}, 12);  // about a fiftieth of a pixel a frame on the walls
+    EXPECT_GE(n.laid, 6);
+    EXPECT_GE(n.kept, 1);
+    EXPECT_EQ(n.laid + n.kept, 12);
     const Frame last = drawn(Backdrop::Laid);
     EXPECT_LE(compare(last, whole(), kTolerance).pixels, kStray);
 }
@@ -156,16 +165,9 @@ TEST_F(BackdropFrame, ACreepingViewIsLaidAndKeptAgainAsItDrifts) {
 // Once the view rests, one further off than a sixteenth of a pixel is kept anew, so what stays on
 // the screen is the frame drawn whole.
 TEST_F(BackdropFrame, AViewEasingToRestLaysAQuarterPixelOffAndRestsExact) {
-    SceneObject& cam = camera().object();
-    int drawnWhole = 0, laid = 0;
-    for (int i = 0; i < 7; ++i) {
-        cam.setPosition(cam.position() + Vec3{8e-4f, 0, 0});  // about a twelfth of a pixel on the walls
-        draw();
-        drawnWhole += renderer_->drawnBackdrop() == Backdrop::Whole ? 1 : 0;
-        laid += renderer_->drawnBackdrop() == Backdrop::Laid ? 1 : 0;
-    }
-    EXPECT_EQ(drawnWhole, 0);
-    EXPECT_GE(laid, 4);
+    const Drawn n = creep({8e-4f, 0, 0}, 7);  // about a twelfth of a pixel a frame on the walls
+    EXPECT_EQ(n.whole, 0);
+    EXPECT_GE(n.laid, 4);
     const Frame resting = drawn(Backdrop::Kept);
     const Frame laidAtRest = drawn(Backdrop::Laid);
     const Frame reference = whole();

@@ -76,6 +76,14 @@ Differing differing(const Png& drawn, const Png& whole, const Png& before) {
                                          << "), want (" << want.r << ", " << want.g << ", " << want.b << ")";
 }
 
+// A canvas at the root, drawn in `sortOrder` among canvases.
+SceneObject& uiCanvas(Engine& e, int sortOrder = 0) {
+    SceneObject& canvas = e.scene().create("Canvas");
+    canvas.addComponent<RectTransform>();
+    canvas.addComponent<Canvas>().sortOrder = sortOrder;
+    return canvas;
+}
+
 SceneObject& uiRect(Engine& e, const char* name, SceneObject& parent, Rect canvasRect) {
     SceneObject& o = e.scene().create(name, &parent);
     auto& rt = o.addComponent<RectTransform>();
@@ -164,9 +172,7 @@ TEST_F(WindowFrame, DrawsLitMeshesParticlesAndUiInHierarchyOrder) {
     ps.play();
 
     // Canvas units are a third of a pixel on a 640 x 360 screen.
-    SceneObject& canvas = e.scene().create("Canvas");
-    canvas.addComponent<RectTransform>();
-    canvas.addComponent<Canvas>();
+    SceneObject& canvas = uiCanvas(e);
     uiRect(e, "Panel", canvas, {100, 100, 300, 200}).addComponent<Image>().color = kGreen;
     SceneObject& veil = uiRect(e, "Veil", canvas, {250, 150, 300, 200});  // later sibling: on top
     veil.addComponent<Image>().color = Color::white();
@@ -246,9 +252,7 @@ TEST_F(WindowFrame, DrawsLitMeshesParticlesAndUiInHierarchyOrder) {
 TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
     Engine& e = *engine_;
     buildWorld();
-    SceneObject& canvas = e.scene().create("Canvas");
-    canvas.addComponent<RectTransform>();
-    canvas.addComponent<Canvas>().sortOrder = 100;
+    SceneObject& canvas = uiCanvas(e, 100);
     uiRect(e, "Panel", canvas, {0, 0, 1920, 1080}).addComponent<Image>().color = kGreen;
 
     std::string loaded;
@@ -273,9 +277,7 @@ TEST_F(WindowFrame, FadeCoverAtFullAlphaPaintsTheWholeFrame) {
 TEST_F(WindowFrame, TheUiFollowsItsOwnChangesAndTheSceneUnderIt) {
     Engine& e = *engine_;
     Camera& cam = buildWorld();
-    SceneObject& canvas = e.scene().create("Canvas");
-    canvas.addComponent<RectTransform>();
-    canvas.addComponent<Canvas>();
+    SceneObject& canvas = uiCanvas(e);
     SceneObject& veil = uiRect(e, "Veil", canvas, {760, 340, 400, 400});  // over the screen centre
     Image& image = veil.addComponent<Image>();
     image.color = Color::white();
@@ -309,9 +311,7 @@ TEST_F(WindowFrame, TheUiFollowsItsOwnChangesAndTheSceneUnderIt) {
 TEST_F(WindowFrame, AUiLayerDrawnAgainInPartIsTheLayerDrawnWhole) {
     Engine& e = *engine_;
     buildWorld();
-    SceneObject& canvas = e.scene().create("Canvas");
-    canvas.addComponent<RectTransform>();
-    canvas.addComponent<Canvas>();
+    SceneObject& canvas = uiCanvas(e);
     Image& panel = uiRect(e, "Panel", canvas, {500, 300, 900, 500}).addComponent<Image>();
     panel.color = {0.02f, 0.03f, 0.08f, 0.7f};
     panel.cornerRadius = 40;
@@ -354,9 +354,7 @@ TEST_F(WindowFrame, AUiLayerDrawnAgainInPartIsTheLayerDrawnWhole) {
 TEST_F(WindowFrame, AnOutlinedLabelLooksAsItsGlyphsStampedAroundIt) {
     Engine& e = *engine_;
     buildWorld();
-    SceneObject& canvas = e.scene().create("Canvas");
-    canvas.addComponent<RectTransform>();
-    canvas.addComponent<Canvas>();
+    SceneObject& canvas = uiCanvas(e);
     uiRect(e, "Panel", canvas, {0, 300, 1100, 500}).addComponent<Image>().color = kGreen;
     const Rect box{150, 350, 1600, 400};
     const Color fill{1, 0.9f, 0.6f, 1}, outlineColor{0.2f, 0.02f, 0.3f, 0.85f};

@@ -130,6 +130,13 @@ void Renderer::flush(const float matrix[16], Blend blend) {
     stamps_.clear();
 }
 
+void Renderer::replay(const Recorded& r) {
+    if (r.texture != boundTexture_) gl::BindTexture(GL_TEXTURE_2D, r.texture), boundTexture_ = r.texture;
+    batch_ = r.vertices;
+    stamps_ = r.stamps;
+    flush(r.matrix.data(), r.blend);
+}
+
 bool Renderer::Recorded::operator==(const Recorded& o) const {
     return texture == o.texture && matrix == o.matrix && blend == o.blend && stamps == o.stamps &&
            vertices.size() == o.vertices.size() &&

@@ -372,12 +372,7 @@ void Renderer::drawFlatLayer(Engine& e, int width, int height, Color cover) {
     // lays it over the scene's canvas as the window's layers lay over the resolved scene.
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     gl::ActiveTexture(GL_TEXTURE0);
-    for (const Recorded& r : recorded_) {
-        if (r.texture != boundTexture_) gl::BindTexture(GL_TEXTURE_2D, r.texture), boundTexture_ = r.texture;
-        batch_ = r.vertices;
-        stamps_ = r.stamps;
-        flush(r.matrix.data(), r.blend);
-    }
+    for (const Recorded& r : recorded_) replay(r);
     gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     shown_.swap(recorded_);
     haveFrame_ = true;

@@ -299,6 +299,7 @@ private:
     };
     bool recording_ = false;
     std::vector<Recorded> recorded_, shown_;
+    void replay(const Recorded& r);  // sent as it was recorded, on unit 0
     // The window's UI, drawn into a layer of its own (premultiplied, over nothing) only when it
     // draws differently from the layer's last time, and laid over every frame where it covers.
     unsigned uiFbo_ = 0, uiTex_ = 0, uiLayerProgram_ = 0;

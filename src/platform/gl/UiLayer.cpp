@@ -112,10 +112,7 @@ void Renderer::drawUiLayer(int width, int height) {
                 for (int y = r0; y <= r1; ++y)
                     for (int x = c0; x <= c1; ++x) covered[size_t(y) * size_t(cols) + size_t(x)] = 1;
             }
-            if (r.texture != boundTexture_) gl::BindTexture(GL_TEXTURE_2D, r.texture), boundTexture_ = r.texture;
-            batch_ = r.vertices;
-            stamps_ = r.stamps;
-            flush(r.matrix.data(), r.blend);
+            replay(r);
         }
         gl::Disable(GL_SCISSOR_TEST);
         gl::BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);

@@ -153,8 +153,8 @@ void Renderer::drawText(const Affine& f, const Rect& r, const Text& t, float alp
     useTexture(fc->texture);
     const Color c = withAlpha(t.color, alpha);
     if (t.outline > 0) {
-        // The outline: the glyphs stamped in the outline colour around their place, in two
-        // rings so thick outlines stay closed, under a soft drop shadow. All the stamps of a
+        // The outline: the glyphs stamped in the outline colour around their place, in rings
+        // so thick outlines stay closed, under a soft drop shadow. All the stamps of a
         // glyph are one quad (the outline program): one colour blended over itself many times
         // leaves what the stamps cover together, so it is worked out once and blended once.
         flush(uiMatrix_);
