@@ -7,7 +7,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { test } from 'node:test';
 
-import { dist, landscape, locate, portrait, serve, servedBrowser, touch, traceOf, waitForEvent } from './harness.js';
+import { dist, landscape, locate, nextFrame, portrait, serve, servedBrowser, touch, traceOf, waitForEvent } from './harness.js';
 import { decodePng } from './png.js';
 
 const web = servedBrowser();
@@ -265,13 +265,35 @@ test('a goal vibrates, and not once the switch is off', async () => {
   assert.ok(await goals() > 0, 'a goal was scored');
   assert.deepEqual((await spied(page)).vibrations[0], [35]);
 
-  // The switch in the options panel turns it off.
-  await touch(page, [await locate(page, 'OptionsButton')]);
-  await waitForEvent(page, (e) => e.ev === 'active' && e.obj === 'OptionsPanel' && e.on);
-  await new Promise((r) => setTimeout(r, 700));  // the panel grows in
-  await touch(page, [await locate(page, 'VibrationSwitch')]);
-  await waitForEvent(page, (e) => e.ev === 'settings' && e.key === 'vibration' && e.v === 0);
-  await touch(page, [await locate(page, 'CloseButton')]);
+  // The switch in the options panel turns it off. The built-in player plays on beside the test:
+  // it shares the one pointer with the finger, so a tap that lands mid-swipe is lost, and it
+  // closes a panel left open a while, so on a slow machine the switch may come too late. Each is
+  // tried again, as a person would; waits are counted in the game's frames, not in seconds.
+  const seen = async (test) => (await traceOf(page)).some(test);
+  const panelOpen = async () => (await traceOf(page)).filter((e) => e.ev === 'active' && e.obj === 'OptionsPanel').at(-1)?.on === true;
+  const switchedOff = (e) => e.ev === 'settings' && e.key === 'vibration' && e.v === 0;
+  const frames = async (n, done) => {
+    for (let f = 0; f < n && !(await done()); ++f) await nextFrame(page);
+  };
+  for (let tries = 0; !(await seen(switchedOff)); ++tries) {
+    assert.ok(tries < 8, 'the switch was turned off');
+    if (!(await panelOpen())) {
+      await touch(page, [await locate(page, 'OptionsButton')]);
+      await frames(10, panelOpen);
+      continue;
+    }
+    // Tapped where it rests once the panel has grown in.
+    let at = await locate(page, 'VibrationSwitch');
+    for (let f = 0; f < 30; ++f) {
+      await nextFrame(page);
+      const now = await locate(page, 'VibrationSwitch');
+      if (now && at && now.x === at.x && now.y === at.y) break;
+      at = now;
+    }
+    if (at) await touch(page, [at]);
+    await frames(10, () => seen(switchedOff));
+  }
+  if (await panelOpen()) await touch(page, [await locate(page, 'CloseButton')]);
   const before = (await spied(page)).vibrations.length, goalsBefore = await goals();
   const until = Date.now() + 60000;
   while ((await goals()) <= goalsBefore && Date.now() < until) await new Promise((r) => setTimeout(r, 200));
