@@ -13,7 +13,7 @@ harnesses=("$@")
 cxx=$(command -v clang++ || command -v clang++-14 || true)
 [[ -n "$cxx" ]] || { echo "fuzz.sh: needs clang++ (Debian: clang, libclang-rt-dev)"; exit 1; }
 CXX=$cxx cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSWISH_FUZZ=ON \
-  -DSWISH_TESTS=OFF -DSWISH_BENCH=OFF -DSWISH_WINDOW=OFF >/dev/null
+  -DSWISH_TESTS=OFF -DSWISH_BENCH=OFF -DSWISH_WINDOW=OFF -DSWISH_PCH=ON >/dev/null
 cmake --build build/fuzz -j "${SWISH_JOBS:-$(nproc)}" --target "${harnesses[@]}"
 
 seeds() {

@@ -27,7 +27,7 @@ run() {  # name, extra cmake args...
 run release -DCMAKE_BUILD_TYPE=RelWithDebInfo
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
   LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-  run sanitize -DCMAKE_BUILD_TYPE=Debug -DSWISH_SANITIZE=ON -DSWISH_BENCH=OFF
+  run sanitize -DCMAKE_BUILD_TYPE=Debug -DSWISH_SANITIZE=ON -DSWISH_BENCH=OFF -DSWISH_PCH=ON
 phase "fuzz harnesses, a few seconds each"
 scripts/fuzz.sh 8 || status=1
 
